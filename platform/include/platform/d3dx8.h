@@ -1,0 +1,175 @@
+// The Direct3D 8 extension library as the system's code sees it: single-
+// precision vector, matrix and quaternion math, and the built-in meshes.
+//
+// Points are row vectors, (x, y, z, 1)·M; the translation sits in _41.._43;
+// a product A·B applies A first; coordinates are left-handed.
+#pragma once
+
+#include "platform/d3d8.h"
+
+#define D3DX_PI 3.141592654f
+
+struct D3DXVECTOR3 : public D3DVECTOR {
+  D3DXVECTOR3() : D3DVECTOR{0.0f, 0.0f, 0.0f} {}
+  D3DXVECTOR3(float fx, float fy, float fz) : D3DVECTOR{fx, fy, fz} {}
+  D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
+
+  D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) { x += v.x; y += v.y; z += v.z; return *this; }
+  D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+  D3DXVECTOR3& operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
+  D3DXVECTOR3& operator/=(float f) { x /= f; y /= f; z /= f; return *this; }
+  D3DXVECTOR3 operator+() const { return *this; }
+  D3DXVECTOR3 operator-() const { return D3DXVECTOR3(-x, -y, -z); }
+  D3DXVECTOR3 operator+(const D3DXVECTOR3& v) const { return D3DXVECTOR3(x + v.x, y + v.y, z + v.z); }
+  D3DXVECTOR3 operator-(const D3DXVECTOR3& v) const { return D3DXVECTOR3(x - v.x, y - v.y, z - v.z); }
+  D3DXVECTOR3 operator*(float f) const { return D3DXVECTOR3(x * f, y * f, z * f); }
+  D3DXVECTOR3 operator/(float f) const { return D3DXVECTOR3(x / f, y / f, z / f); }
+  bool operator==(const D3DXVECTOR3& v) const { return x == v.x && y == v.y && z == v.z; }
+  bool operator!=(const D3DXVECTOR3& v) const { return !(*this == v); }
+};
+inline D3DXVECTOR3 operator*(float f, const D3DXVECTOR3& v) { return v * f; }
+
+struct D3DXVECTOR2 {
+  float x, y;
+  D3DXVECTOR2() : x(0.0f), y(0.0f) {}
+  D3DXVECTOR2(float fx, float fy) : x(fx), y(fy) {}
+};
+
+struct D3DXVECTOR4 {
+  float x, y, z, w;
+  D3DXVECTOR4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+  D3DXVECTOR4(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
+};
+
+struct D3DXQUATERNION {
+  float x, y, z, w;
+  D3DXQUATERNION() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
+  D3DXQUATERNION(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
+  bool operator==(const D3DXQUATERNION& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
+};
+
+struct D3DXMATRIX : public D3DMATRIX {
+  D3DXMATRIX() : D3DMATRIX{} {}
+  D3DXMATRIX(const D3DMATRIX& mat) : D3DMATRIX(mat) {}
+  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23, float f24,
+             float f31, float f32, float f33, float f34, float f41, float f42, float f43, float f44) {
+    _11 = f11; _12 = f12; _13 = f13; _14 = f14;
+    _21 = f21; _22 = f22; _23 = f23; _24 = f24;
+    _31 = f31; _32 = f32; _33 = f33; _34 = f34;
+    _41 = f41; _42 = f42; _43 = f43; _44 = f44;
+  }
+  float& operator()(UINT row, UINT col) { return m[row][col]; }
+  float operator()(UINT row, UINT col) const { return m[row][col]; }
+  D3DXMATRIX operator*(const D3DXMATRIX& b) const;
+  D3DXMATRIX& operator*=(const D3DXMATRIX& b);
+  bool operator==(const D3DXMATRIX& b) const;
+};
+
+// ---- vectors ----------------------------------------------------------------
+inline float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+inline D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  D3DXVECTOR3 r(a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);
+  *out = r;
+  return out;
+}
+float D3DXVec3Length(const D3DXVECTOR3* v);
+inline float D3DXVec3LengthSq(const D3DXVECTOR3* v) { return D3DXVec3Dot(v, v); }
+inline D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  *out = *a + *b;
+  return out;
+}
+inline D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+  *out = *a - *b;
+  return out;
+}
+inline D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
+  *out = *v * s;
+  return out;
+}
+// A zero vector stays zero.
+D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+// (v, 1)·M divided by w.
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+// (v, 0)·M: direction only.
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+
+// ---- matrices ---------------------------------------------------------------
+inline D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
+  *out = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  return out;
+}
+inline bool D3DXMatrixIsIdentity(const D3DXMATRIX* m) {
+  D3DXMATRIX id;
+  D3DXMatrixIdentity(&id);
+  return *m == id;
+}
+// out = a·b (a applied first); out may be a or b.
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
+D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
+// Null when m is singular; the determinant goes to *det when det is given.
+D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* det, const D3DXMATRIX* m);
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z);
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz);
+// The rotations take sin and cos in double and round them to float, so the
+// results do not depend on the C library's single-precision functions.
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle);
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
+D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, float angle);
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
+D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, float yaw, float pitch, float roll);
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up);
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf);
+D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float zf);
+
+// ---- quaternions ------------------------------------------------------------
+inline D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out) {
+  *out = D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f);
+  return out;
+}
+// The rotation q1 followed by q2.
+D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* out, const D3DXQUATERNION* q1,
+                                       const D3DXQUATERNION* q2);
+D3DXQUATERNION* D3DXQuaternionRotationAxis(D3DXQUATERNION* out, const D3DXVECTOR3* axis, float angle);
+D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q);
+
+// ---- buffers and meshes -----------------------------------------------------
+struct ID3DXBuffer : public IUnknown {
+  virtual LPVOID GetBufferPointer() = 0;
+  virtual DWORD GetBufferSize() = 0;
+};
+typedef ID3DXBuffer* LPD3DXBUFFER;
+HRESULT D3DXCreateBuffer(DWORD numBytes, LPD3DXBUFFER* ppBuffer);
+
+struct ID3DXMesh : public IUnknown {
+  // Draws every face whose attribute is attribId, with the device's current
+  // transforms and states.
+  virtual HRESULT DrawSubset(DWORD attribId) = 0;
+  virtual DWORD GetNumFaces() = 0;
+  virtual DWORD GetNumVertices() = 0;
+  virtual DWORD GetFVF() = 0;
+  virtual DWORD GetNumBytesPerVertex() = 0;
+  virtual HRESULT GetDevice(IDirect3DDevice8** ppDevice) = 0;
+  // The vertices, the 16-bit indices (three per face) and the face attributes.
+  virtual HRESULT LockVertexBuffer(DWORD flags, BYTE** ppData) = 0;
+  virtual HRESULT UnlockVertexBuffer() = 0;
+  virtual HRESULT LockIndexBuffer(DWORD flags, BYTE** ppData) = 0;
+  virtual HRESULT UnlockIndexBuffer() = 0;
+  virtual HRESULT LockAttributeBuffer(DWORD flags, DWORD** ppData) = 0;
+  virtual HRESULT UnlockAttributeBuffer() = 0;
+};
+typedef ID3DXMesh* LPD3DXMESH;
+
+// Built-in meshes: triangle lists of position and normal (D3DFVF_XYZ |
+// D3DFVF_NORMAL), one subset (attribute 0), centred on the local origin.
+// They fail with D3DERR_INVALIDCALL-like E_INVALIDARG on a null device or bad
+// sizes and leave *ppMesh null.
+HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT width, FLOAT height, FLOAT depth,
+                      LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT radius, UINT slices, UINT stacks,
+                         LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);

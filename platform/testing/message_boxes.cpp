@@ -1,0 +1,47 @@
+#include <deque>
+
+#include "testing/testing.h"
+#include "win32/message_box_hook.h"
+
+namespace testing_platform {
+namespace {
+
+std::deque<int>& Answers() {
+  static std::deque<int> answers;
+  return answers;
+}
+
+std::vector<MessageBoxRecord>& Log() {
+  static std::vector<MessageBoxRecord> log;
+  return log;
+}
+
+int Answer(HWND, const char* text, const char* caption, UINT type) {
+  int answer = platform::DefaultMessageBoxAnswer(type);
+  if (!Answers().empty()) {
+    answer = Answers().front();
+    Answers().pop_front();
+  }
+  Log().push_back({text, caption, type, answer});
+  return answer;
+}
+
+// Installed before main, so every box a test raises is logged and answered.
+struct Installer {
+  Installer() { platform::SetMessageBoxHook(&Answer); }
+} g_installer;
+
+}  // namespace
+
+void ScriptMessageBoxAnswers(const std::vector<int>& answers) {
+  Answers().insert(Answers().end(), answers.begin(), answers.end());
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxLog() { return Log(); }
+
+void ClearMessageBoxLog() {
+  Log().clear();
+  Answers().clear();
+}
+
+}  // namespace testing_platform

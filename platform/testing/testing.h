@@ -1,0 +1,27 @@
+// The test-control API: what tests call to drive the platform headless.
+// Linked only into tests; the real program never uses it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace testing_platform {
+
+// ---- message boxes ----------------------------------------------------------
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  UINT type;
+  int answer;
+};
+
+// Queues answers for the next boxes, first in first out. A box that finds the
+// queue empty is answered by its default button.
+void ScriptMessageBoxAnswers(const std::vector<int>& answers);
+// Every box shown since the last ClearMessageBoxLog, in order.
+const std::vector<MessageBoxRecord>& MessageBoxLog();
+void ClearMessageBoxLog();
+
+}  // namespace testing_platform
