@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "testing/d3d8.h"
 
 namespace testing_platform {
 

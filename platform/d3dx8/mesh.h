@@ -1,0 +1,70 @@
+// The mesh object behind ID3DXMesh: vertices of one FVF, 16-bit indices
+// (three per face) and one attribute per face, drawn through the device it was
+// made on.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "platform/d3dx8.h"
+
+namespace platform {
+
+// The result of a call with bad arguments.
+#ifdef D3DERR_INVALIDCALL
+inline constexpr HRESULT kInvalidCall = D3DERR_INVALIDCALL;
+#else
+inline constexpr HRESULT kInvalidCall = E_INVALIDARG;
+#endif
+
+// Bytes per vertex of an FVF made of the position, normal, colour and 2D
+// texture-coordinate parts; 0 when the FVF has no position.
+DWORD FvfVertexSize(DWORD fvf);
+
+class Mesh final : public ID3DXMesh {
+ public:
+  // A mesh of zeroed vertices, indices and attributes, holding one reference
+  // and one on the device. Null (nothing allocated) for a null device, an FVF
+  // without a position, no faces, or more vertices than 16-bit indices reach.
+  static Mesh* Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces);
+
+  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT DrawSubset(DWORD attribId) override;
+  DWORD GetNumFaces() override;
+  DWORD GetNumVertices() override;
+  DWORD GetFVF() override;
+  DWORD GetNumBytesPerVertex() override;
+  HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+  HRESULT LockVertexBuffer(DWORD flags, BYTE** ppData) override;
+  HRESULT UnlockVertexBuffer() override;
+  HRESULT LockIndexBuffer(DWORD flags, BYTE** ppData) override;
+  HRESULT UnlockIndexBuffer() override;
+  HRESULT LockAttributeBuffer(DWORD flags, DWORD** ppData) override;
+  HRESULT UnlockAttributeBuffer() override;
+
+  // Direct access for the library's own builders.
+  BYTE* Vertices() { return m_vertices.data(); }
+  WORD* Indices() { return m_indices.data(); }
+  DWORD* Attributes() { return m_attributes.data(); }
+
+ private:
+  Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces);
+  ~Mesh() override;
+
+  // Draws faces [first, first + count) in one call.
+  HRESULT DrawFaces(DWORD first, DWORD count);
+
+  std::atomic<ULONG> m_refs{1};
+  IDirect3DDevice8* m_device;
+  DWORD m_fvf;
+  DWORD m_vertexSize;
+  DWORD m_numVertices;
+  std::vector<BYTE> m_vertices;
+  std::vector<WORD> m_indices;
+  std::vector<DWORD> m_attributes;
+};
+
+}  // namespace platform
