@@ -1,0 +1,290 @@
+// The pair pass and the two swept tests.
+#include <cmath>
+
+#include "arena/collision_world.h"
+#include "arena/error_prompt.h"
+#include "arena/fast_math.h"
+
+namespace {
+
+bool StrictlyWithin(float d, float rs) { return d > -rs && d < rs; }
+
+float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
+  float dx = ax - bx;
+  float dz = az - bz;
+  return dx * dx + dz * dz;
+}
+
+// The quick reject of two spheres: on each axis in turn (x, z, y), one of
+// the differences end-end, start-start and end(B)-start(A) must lie strictly
+// within the radius sum.
+bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
+  const float rs = a->m_fRadius + b->m_fRadius;
+  const float ends[3] = {b->m_vEnd.x - a->m_vEnd.x, b->m_vEnd.z - a->m_vEnd.z, b->m_vEnd.y - a->m_vEnd.y};
+  const float starts[3] = {b->m_vStart.x - a->m_vStart.x, b->m_vStart.z - a->m_vStart.z,
+                           b->m_vStart.y - a->m_vStart.y};
+  const float cross[3] = {b->m_vEnd.x - a->m_vStart.x, b->m_vEnd.z - a->m_vStart.z,
+                          b->m_vEnd.y - a->m_vStart.y};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!StrictlyWithin(ends[axis], rs) && !StrictlyWithin(starts[axis], rs) &&
+        !StrictlyWithin(cross[axis], rs))
+      return true;
+  }
+  return false;
+}
+
+float Clamp01(float v) {
+  if (v < 0.0f) return 0.0f;
+  if (v > 1.0f) return 1.0f;
+  return v;
+}
+
+}  // namespace
+
+void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
+                              int topLevel) {
+  work->m_fScore = 0.0f;
+  work->m_fT = 0.0f;
+  work->m_fOneMinusT = 0.0f;
+  work->m_fDistance = 0.0f;
+  work->m_fStepA = -1.0f;
+  work->m_fStepB = -1.0f;
+  work->m_pRecA = a;
+  work->m_pRecB = b;
+
+  if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
+    if (!QuickReject(a, b)) TestSphereSphere(work, topLevel, 0);
+  } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
+             (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
+    TestSphereWall(work, topLevel);
+  } else {
+    return;  // two walls, or a shape no test knows
+  }
+  if (!(work->m_fT >= 0.0f && work->m_fT <= 1.01f)) ErrorPrompt(71);
+}
+
+void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
+                             CollisionCandidate* kept) {
+  bool usable = true;
+  if (bodyB->m_nChildren < 1) {
+    ErrorPrompt(73);
+    usable = false;
+  }
+  if (bodyA->m_nChildren < 1) {
+    ErrorPrompt(74);
+    usable = false;
+  }
+  auto* primsA = static_cast<CollisionRecord*>(bodyA->m_pLink);
+  auto* primsB = static_cast<CollisionRecord*>(bodyB->m_pLink);
+  // A body whose primitive range is empty or leaves the used records is
+  // tested no further.
+  if (!usable || !IsUsedPrimRange(primsA, bodyA->m_nChildren) ||
+      !IsUsedPrimRange(primsB, bodyB->m_nChildren))
+    return;
+  if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
+  if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
+
+  for (int i = 0; i < bodyA->m_nChildren; ++i) {
+    CollisionRecord* a = &primsA[i];
+    for (int j = 0; j < bodyB->m_nChildren; ++j) {
+      CollisionRecord* b = &primsB[j];
+      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+      if (a->m_cLevel == LEVEL_INACTIVE) break;
+      TestPair(work, a, b, 0);
+      if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
+    }
+  }
+}
+
+void CollisionWorld::DetectAndResolve() {
+  CollisionCandidate work{};
+  CollisionCandidate kept{};
+  kept.m_fScore = -1.0f;
+  int resolved = 0;
+  for (int i = 0; i < m_nBodyRecs; ++i) {
+    CollisionRecord* a = &m_Bodies[i];
+    for (int j = i; j < m_nBodyRecs; ++j) {
+      CollisionRecord* b = &m_Bodies[j];
+      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+      if (a->m_cLevel == LEVEL_INACTIVE) break;
+      TestPair(&work, a, b, 1);
+      if (!(work.m_fScore > 0.0f)) continue;
+      Descend(a, b, &work, &kept);
+      if (kept.m_fScore > 0.0f) {
+        if (a->m_cLevel != 0 || b->m_cLevel != 0) {
+          ErrorPrompt(397);
+          return;
+        }
+        ResolveCollision(&kept, resolved);
+        resolved += 1;
+        kept.m_fScore = -1.0f;
+      }
+    }
+  }
+}
+
+void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) {
+  const CollisionRecord* a = c->m_pRecA;
+  const CollisionRecord* b = c->m_pRecB;
+  const float rs = a->m_fRadius + b->m_fRadius;
+  if (rs > 5000.0f) {
+    ErrorPrompt(132);
+    return;
+  }
+
+  // A resting pair: neither moved in x and z.
+  if (a->m_vStart.x == a->m_vEnd.x && a->m_vStart.z == a->m_vEnd.z && b->m_vStart.x == b->m_vEnd.x &&
+      b->m_vStart.z == b->m_vEnd.z) {
+    float score = rs - FastDistance(&a->m_vEnd, &b->m_vEnd);
+    if (score < 0.0f) {
+      c->m_fScore = 0.0f;
+    } else {
+      c->m_fScore = score;
+      c->m_fStepA = 0.0f;
+      c->m_fStepB = 0.0f;
+    }
+    return;
+  }
+
+  const float dS = SquaredDistanceXZ(a->m_vStart.x, a->m_vStart.z, b->m_vStart.x, b->m_vStart.z);
+  const float dE = SquaredDistanceXZ(a->m_vEnd.x, a->m_vEnd.z, b->m_vEnd.x, b->m_vEnd.z);
+  const float dM = SquaredDistanceXZ((a->m_vStart.x + a->m_vEnd.x) / 2.0f, (a->m_vStart.z + a->m_vEnd.z) / 2.0f,
+                                     (b->m_vStart.x + b->m_vEnd.x) / 2.0f, (b->m_vStart.z + b->m_vEnd.z) / 2.0f);
+  const bool closing = dE - dS <= 0.0f;
+  float ratio;
+  if (closing) {
+    float dQ = SquaredDistanceXZ((3.0f * a->m_vStart.x + a->m_vEnd.x) / 4.0f,
+                                 (3.0f * a->m_vStart.z + a->m_vEnd.z) / 4.0f,
+                                 (3.0f * b->m_vStart.x + b->m_vEnd.x) / 4.0f,
+                                 (3.0f * b->m_vStart.z + b->m_vEnd.z) / 4.0f);
+    float den = dS - dQ;
+    ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
+  } else {
+    float dQ = SquaredDistanceXZ((3.0f * a->m_vEnd.x + a->m_vStart.x) / 4.0f,
+                                 (3.0f * a->m_vEnd.z + a->m_vStart.z) / 4.0f,
+                                 (3.0f * b->m_vEnd.x + b->m_vStart.x) / 4.0f,
+                                 (3.0f * b->m_vEnd.z + b->m_vStart.z) / 4.0f);
+    float den = dE - dQ;
+    ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
+  }
+
+  // The cubic maps the ratio back to the moment of closest approach.
+  const float y = (ratio - 0.333958f) * 1.31466f;
+  const float u = (y * y * y - y / 4.0f) * 2.2f + y + 0.5f;
+  if (closing) {
+    c->m_fT = u;
+    c->m_fOneMinusT = 1.0f - u;
+  } else {
+    if (!topLevel && u > 0.99f) {
+      c->m_fScore = -3.0f;  // moving apart, closest at the very start
+      return;
+    }
+    c->m_fT = 1.0f - u;
+    c->m_fOneMinusT = u;
+  }
+  c->m_fT = Clamp01(c->m_fT);
+  c->m_fOneMinusT = Clamp01(c->m_fOneMinusT);
+
+  const float t = c->m_fT, omt = c->m_fOneMinusT;
+  const float offX = (a->m_vStart.x * omt + a->m_vEnd.x * t) - (b->m_vStart.x * omt + b->m_vEnd.x * t);
+  const float offZ = (a->m_vStart.z * omt + a->m_vEnd.z * t) - (b->m_vStart.z * omt + b->m_vEnd.z * t);
+  const float d = FastLength(offX, offZ, 0.0f);
+  if (d >= rs) {
+    c->m_fScore = -4.0f;
+    return;
+  }
+  c->m_fDistance = d;
+  c->m_fStepA = FastDistance(&a->m_vEnd, &a->m_vStart);
+  c->m_fStepB = FastDistance(&b->m_vEnd, &b->m_vStart);
+  if (t >= 1.0f)
+    c->m_fScore = rs - d;
+  else
+    c->m_fScore = 2.0f * (rs - d) + (c->m_fStepA + c->m_fStepB) * omt;
+}
+
+namespace {
+
+float Coord(const D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+
+float Lo(float a, float b) { return a < b ? a : b; }
+float Hi(float a, float b) { return a < b ? b : a; }
+
+bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+void CollisionWorld::TestSphereWall(CollisionCandidate* c, int topLevel) {
+  const CollisionRecord* sphere;
+  const CollisionRecord* wall;
+  if (c->m_pRecA->m_cShape == SHAPE_SPHERE) {
+    sphere = c->m_pRecA;
+    wall = c->m_pRecB;
+    if (!(wall->m_cShape & WALL_BITS)) {
+      ErrorPrompt(331);
+      return;
+    }
+    c->m_fStepB = 0.0f;
+  } else {
+    sphere = c->m_pRecB;
+    wall = c->m_pRecA;
+    c->m_fStepA = 0.0f;
+  }
+
+  int axis;
+  float sigma;
+  switch (wall->m_cShape) {
+    case WALL_POS_Z: axis = 2; sigma = 1.0f; break;
+    case WALL_POS_X: axis = 0; sigma = 1.0f; break;
+    case WALL_NEG_Z: axis = 2; sigma = -1.0f; break;
+    case WALL_NEG_X: axis = 0; sigma = -1.0f; break;
+    case WALL_FLOOR: axis = 1; sigma = -1.0f; break;
+    case WALL_CEILING: axis = 1; sigma = 1.0f; break;
+    default:
+      ErrorPrompt(133);
+      return;
+  }
+
+  const D3DXVECTOR3& s = sphere->m_vStart;
+  const D3DXVECTOR3& e = sphere->m_vEnd;
+  const D3DXVECTOR3& c1 = wall->m_vStart;
+  const D3DXVECTOR3& c2 = wall->m_vEnd;
+  const float r = sphere->m_fRadius;
+  const float plane = Coord(c2, axis);
+  const float along = sigma * (Coord(e, axis) - Coord(s, axis));
+
+  if (!topLevel && along < 0.0f) return;  // moving away from the wall
+  const float f = sigma * (Coord(e, axis) - plane);
+  if (f < 0.0f) c->m_fDistance = -f;
+  const float p = f + r;
+  if (p <= 0.0f) return;
+  if (sigma * (Coord(s, axis) - plane) > 1.0f) return;
+
+  // The end centre must lie in the wall's rectangle grown by r.
+  bool inside;
+  switch (wall->m_cShape) {
+    case WALL_POS_Z:
+      inside = InRange(e.x, c1.x - r, c2.x + r) && InRange(e.y, c1.y - r, c2.y + r);
+      break;
+    case WALL_POS_X:
+      inside = InRange(e.z, c2.z - r, c1.z + r) && InRange(e.y, c1.y - r, c2.y + r);
+      break;
+    case WALL_NEG_Z:
+      inside = InRange(e.x, c2.x - r, c1.x + r) && InRange(e.y, c1.y - r, c2.y + r);
+      break;
+    case WALL_NEG_X:
+      inside = InRange(e.z, c1.z - r, c2.z + r) && InRange(e.y, c1.y - r, c2.y + r);
+      break;
+    default:
+      // Floor and ceiling: the rectangle between the two corners, whichever
+      // way its extent runs.
+      inside = InRange(e.x, Lo(c1.x, c2.x) - r, Hi(c1.x, c2.x) + r) &&
+               InRange(e.z, Lo(c1.z, c2.z) - r, Hi(c1.z, c2.z) + r);
+      break;
+  }
+  if (!inside) return;
+
+  c->m_fScore = p;
+  if (!topLevel) {
+    c->m_fT = along > 0.0f ? Clamp01(sigma * (plane - Coord(s, axis)) / along) : 0.0f;
+  }
+}

@@ -1,0 +1,61 @@
+// What the collision pass knows about every object: one body record per
+// object and, under it, the object's primitive records, each holding where
+// its shape was at the start of the frame and where it is now.
+#pragma once
+
+#include <cstdint>
+
+#include "arena/collision_candidate.h"
+#include "arena/collision_record.h"
+
+class ArenaObject;
+struct ShapeNode;
+
+class CollisionWorld {
+ public:
+  static constexpr int kMaxBodies = 150;
+  static constexpr int kMaxPrims = 200;
+
+  CollisionWorld();
+
+  // Entering an object (the kinds' AddToWorld). BeginEntry runs the capacity
+  // checks for the object's m_nPrims primitives and, when they fit, opens its
+  // body record; when they do not, it enters nothing, leaves the object
+  // without records and returns null. AddPrimitive then appends one primitive
+  // record under the body.
+  CollisionRecord* BeginEntry(ArenaObject* object, long bodiesFull, long primsFull);
+  CollisionRecord* AddPrimitive(ArenaObject* object, CollisionRecord* body);
+
+  // Refreshes an object's records after a step of the integrator.
+  void UpdateObjectRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim,
+                           ShapeNode* shape, int count, int snap);
+  void Clear();
+  float GetMaxImpulse() const { return m_fMaxImpulse; }
+  void ResetMaxImpulse() { m_fMaxImpulse = 0.0f; }
+
+  // The pair pass: every touching pair of objects gets its deepest contact
+  // answered at once, pair by pair in the order the objects were built.
+  void DetectAndResolve();
+  void TestSphereSphere(CollisionCandidate* candidate, int topLevel, int unused);
+  void TestSphereWall(CollisionCandidate* candidate, int topLevel);
+  // The collision response for one contact between two primitive records.
+  void ResolveCollision(CollisionCandidate* candidate, int resolvedSoFar);
+
+  uint16_t m_nBodyRecs;
+  uint16_t m_nPrimRecs;
+  CollisionRecord m_Bodies[kMaxBodies];
+  CollisionRecord m_Prims[kMaxPrims];
+  uint32_t m_nCollisions;
+  float m_fMaxImpulse;
+
+ private:
+  bool IsUsedBody(const CollisionRecord* record) const;
+  bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
+  void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);
+  void Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
+               CollisionCandidate* kept);
+  void ApplyToSide(ContactRecord& side);
+  void PushOutSide(ContactRecord& side, bool sideA);
+};
+
+extern CollisionWorld g_CollisionWorld;

@@ -1,0 +1,48 @@
+// Fresh arena state for every test, a recording device for the meshes, and
+// the numbered prompts a test raised.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "arena/arena_object.h"
+#include "arena/arena_scene.h"
+#include "arena/collision_world.h"
+#include "arena/frame_clock.h"
+#include "arena/object_list.h"
+#include "testing/testing.h"
+#include "testing/recording_device.h"
+
+class ArenaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_FrameClock = FrameClock(300.0f);
+    g_ObjectList = ObjectList();
+    static CollisionWorld empty;
+    g_CollisionWorld = empty;
+    g_wNextObjectId = 1;
+    testing_platform::ClearMessageBoxLog();
+    g_FrameClock.m_pDevice = &device;
+  }
+
+  void TearDown() override {
+    DestroyArena();
+    g_FrameClock.m_pDevice = nullptr;
+  }
+
+  // The check numbers shown since the test began, in order.
+  static std::vector<long> Prompts() {
+    std::vector<long> numbers;
+    for (const auto& box : testing_platform::MessageBoxLog()) {
+      if (box.caption != "ERROR") continue;
+      numbers.push_back(std::strtol(box.text.c_str() + 6, nullptr, 10));
+    }
+    return numbers;
+  }
+
+  testing_platform::RecordingDevice device;
+};
+
+// Finds the test's copy of the i-th listed object.
+inline ArenaObject* Listed(int i) { return g_ObjectList.m_Slots[i].m_pObject; }
