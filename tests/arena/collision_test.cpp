@@ -96,7 +96,9 @@ TEST_F(CollisionTest, SphereAgainstWall) {
     g_CollisionWorld.TestSphereWall(&cand, c.top);
     EXPECT_NEAR(cand.m_fScore, c.score, 1e-5f) << c.name;
     EXPECT_NEAR(cand.m_fT, c.t, 1e-5f) << c.name;
-    if (c.score > 0) EXPECT_NEAR(cand.m_fDistance, c.distance, 1e-5f) << c.name;
+    if (c.score > 0) {
+      EXPECT_NEAR(cand.m_fDistance, c.distance, 1e-5f) << c.name;
+    }
     EXPECT_EQ(cand.m_fStepB, 0.0f);
     EXPECT_EQ(cand.m_fStepA, -1.0f);
   }

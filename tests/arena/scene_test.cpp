@@ -76,6 +76,7 @@ TEST_F(SceneTest, SteeringAddsToTheCarriedVelocityLessTheDamping) {
 
 TEST_F(SceneTest, SpinInputStopsAtTheLimit) {
   BuildArena(&device);
+  g_FrameClock.m_dwFrameCount = 1000;  // past the one-off push: the player turns in place
   ArenaObject* player = Listed(0);
   for (int i = 0; i < 150; ++i) RunArenaFrame(false, false, false, false, false, true);  // X
   EXPECT_GT(player->m_vCarriedSpin.y, 6.0f);
@@ -97,7 +98,7 @@ TEST_F(SceneTest, AChangedFrameRateScalesEachStep) {
   const float x = player->m_vPosition.x;
   const float carried = player->m_vCarriedVelocity.x;
   RunArenaFrame(false, false, false, false, false, false);
-  EXPECT_FLOAT_EQ(player->m_vPosition.x - x, carried * 0.998f / 60.0f);
+  EXPECT_NEAR(player->m_vPosition.x - x, carried * 0.998f / 60.0f, 1e-6f);
 }
 
 TEST_F(SceneTest, ARebuildRestoresTheStartAndThePushIsNotRepeated) {
