@@ -2,7 +2,7 @@
 // their customary size and turned so that the lid is up (+y), the spout
 // points along +x and the handle along -x. The body, 1 in radius, is centred
 // on the origin in x and z, and the teapot's height (1.575) on the origin in
-// y, so the spout reaches x = 1.71 and the handle x = -1.5.
+// y, so the spout reaches x = 1.72 and the handle x = -1.5.
 #include <cmath>
 
 #include "d3dx8/shape_builder.h"
@@ -83,6 +83,58 @@ D3DXVECTOR3 ToMesh(Vec p, double scale, double lift) {
                      static_cast<float>(scale * p.y));
 }
 
+Patch LoadPatch(int index) {
+  Patch patch;
+  for (int k = 0; k < 16; ++k) {
+    const float* p = kTeapotPoints[kTeapotPatches[index][k] - 1];
+    patch.p[k / 4][k % 4] = Vec{p[0], p[1], p[2]};
+  }
+  return patch;
+}
+
+D3DXVECTOR3 MeshPoint(const Patch& patch, double u, double v) {
+  Vec point, du, dv;
+  patch.Evaluate(u, v, &point, &du, &dv);
+  return ToMesh(point, kScale, kLift);
+}
+
+double Step(int i) { return static_cast<double>(i) / kSteps; }
+
+void AddPatch(ShapeBuilder& shape, const Patch& patch) {
+  WORD grid[kSteps + 1][kSteps + 1];
+  for (int j = 0; j <= kSteps; ++j) {
+    for (int i = 0; i <= kSteps; ++i) {
+      grid[j][i] = shape.AddVertex(MeshPoint(patch, Step(i), Step(j)),
+                                   ToMesh(patch.Normal(Step(i), Step(j)), 1, 0));
+    }
+  }
+  for (int j = 0; j < kSteps; ++j) {
+    for (int i = 0; i < kSteps; ++i) {
+      shape.AddTriangle(grid[j][i], grid[j][i + 1], grid[j + 1][i + 1]);
+      shape.AddTriangle(grid[j][i], grid[j + 1][i + 1], grid[j + 1][i]);
+    }
+  }
+}
+
+// The lid's edge sits a little inside the rim, at the rim's height. A flat
+// ring between the two seats the lid, so that no view looks through the gap
+// into the hollow of the pot.
+void AddLidSeat(ShapeBuilder& shape) {
+  const D3DXVECTOR3 up(0, 1, 0);
+  for (int q = 0; q < 4; ++q) {
+    Patch rim = LoadPatch(kTeapotRimPatch + q), lid = LoadPatch(kTeapotLidPatch + q);
+    WORD outer[kSteps + 1], inner[kSteps + 1];
+    for (int i = 0; i <= kSteps; ++i) {
+      outer[i] = shape.AddVertex(MeshPoint(rim, Step(i), 0.0), up);
+      inner[i] = shape.AddVertex(MeshPoint(lid, Step(i), 1.0), up);
+    }
+    for (int i = 0; i < kSteps; ++i) {
+      shape.AddTriangle(outer[i], outer[i + 1], inner[i + 1], up);
+      shape.AddTriangle(outer[i], inner[i + 1], inner[i], up);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
 
@@ -92,28 +144,8 @@ HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBU
   if (FAILED(hr)) return hr;
 
   ShapeBuilder shape;
-  for (const auto& indices : kTeapotPatches) {
-    Patch patch;
-    for (int k = 0; k < 16; ++k) {
-      const float* p = kTeapotPoints[indices[k] - 1];
-      patch.p[k / 4][k % 4] = Vec{p[0], p[1], p[2]};
-    }
-    WORD grid[kSteps + 1][kSteps + 1];
-    for (int j = 0; j <= kSteps; ++j) {
-      for (int i = 0; i <= kSteps; ++i) {
-        double u = static_cast<double>(i) / kSteps, v = static_cast<double>(j) / kSteps;
-        Vec point, du, dv;
-        patch.Evaluate(u, v, &point, &du, &dv);
-        grid[j][i] = shape.AddVertex(ToMesh(point, kScale, kLift), ToMesh(patch.Normal(u, v), 1, 0));
-      }
-    }
-    for (int j = 0; j < kSteps; ++j) {
-      for (int i = 0; i < kSteps; ++i) {
-        shape.AddTriangle(grid[j][i], grid[j][i + 1], grid[j + 1][i + 1]);
-        shape.AddTriangle(grid[j][i], grid[j + 1][i + 1], grid[j + 1][i]);
-      }
-    }
-  }
+  for (int index = 0; index < kTeapotPatchCount; ++index) AddPatch(shape, LoadPatch(index));
+  AddLidSeat(shape);
   // Neighbouring patches meet with equal tangents, so their edge vertices
   // merge into one smooth surface.
   shape.Weld(1e-5f, 0.999f);

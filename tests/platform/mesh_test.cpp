@@ -223,7 +223,7 @@ TEST_F(MeshTest, TeapotFitsTheCollisionSpheresAlongX) {
   EXPECT_GE(widest, 32);
 }
 
-TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsClosedBelowTheRim) {
+TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsOpenOnlyAtTheSpoutAndTheJoins) {
   ID3DXMesh* mesh = Teapot();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->GetFVF(), static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL));
@@ -237,7 +237,7 @@ TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsClosedBelowTheRim) {
   // below the rim, away from where handle and spout sink into it, faces away
   // from its middle everywhere.
   const float rimHeight = (2.4f - 1.575f) / 2;
-  const D3DXVECTOR3 middle(0, -0.1f, 0);
+  const D3DXVECTOR3 middle(0, -0.1f, 0), lo = m.Min(), hi = m.Max();
   const Vertex* handle = &m.vertices[0];
   const Vertex* spoutLow = nullptr;
   for (const Vertex& v : m.vertices) {
@@ -246,10 +246,10 @@ TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsClosedBelowTheRim) {
       D3DXVECTOR3 away = p - middle;
       EXPECT_GT(D3DXVec3Dot(&v.normal, &away), 0.0f) << p.x << " " << p.y << " " << p.z;
     }
-    if (p.y == m.Min().y) {
+    if (p.y == lo.y) {
       EXPECT_LT(v.normal.y, -0.999f);  // the middle of the bottom
     }
-    if (p.y == m.Max().y) {
+    if (p.y == hi.y) {
       EXPECT_GT(v.normal.y, 0.999f);  // the top of the lid's knob
     }
     if (p.x < handle->position.x) handle = &v;
@@ -259,9 +259,9 @@ TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsClosedBelowTheRim) {
   ASSERT_NE(spoutLow, nullptr);
   EXPECT_LT(spoutLow->normal.y, 0.0f);
 
-  // Open edges only where the teapot is open: the rim, the lid's edge and the
-  // spout's mouth at the rim's height, and the ends of the handle and spout
-  // that sink into the body. The bottom, the body and the lid are seamless.
+  // Open edges only where the teapot is open: the spout's mouth, and the ends
+  // of the handle and spout that sink into the body. The bottom, the body, the
+  // lid and the ring that seats it in the rim are seamless.
   int open = 0;
   for (const auto& [key, uses] : m.Edges()) {
     ASSERT_LE(uses.size(), 2u);
@@ -272,9 +272,9 @@ TEST_F(MeshTest, TeapotSurfaceFacesOutAndIsClosedBelowTheRim) {
     ++open;
     for (const auto& end : {key.first, key.second}) {
       auto [x, y, z] = end;
-      bool atRim = std::fabs(y - rimHeight) < 1e-4f;
+      bool spoutMouth = std::fabs(y - rimHeight) < 1e-4f && x > 1.35f;
       bool inBody = std::hypot(x, z) <= 1.0001f;
-      EXPECT_TRUE(atRim || inBody) << x << " " << y << " " << z;
+      EXPECT_TRUE(spoutMouth || inBody) << x << " " << y << " " << z;
     }
   }
   EXPECT_GT(open, 0);

@@ -164,10 +164,18 @@ struct ID3DXMesh : public IUnknown {
 };
 typedef ID3DXMesh* LPD3DXMESH;
 
-// Built-in meshes: triangle lists of position and normal (D3DFVF_XYZ |
-// D3DFVF_NORMAL), one subset (attribute 0), centred on the local origin.
-// They fail with D3DERR_INVALIDCALL-like E_INVALIDARG on a null device or bad
-// sizes and leave *ppMesh null.
+// Built-in meshes: triangle lists of position and unit normal (D3DFVF_XYZ |
+// D3DFVF_NORMAL, 24 bytes a vertex), 16-bit indices, one subset (attribute
+// 0), centred on the local origin, front faces clockwise seen from outside.
+// The box spans +-width/2, +-height/2, +-depth/2 with flat sides; the sphere
+// has its slices around the y axis and its stacks from +y to -y; the teapot
+// has its lid up (+y), its spout along +x (reaching x = 1.72), its handle
+// along -x (to x = -1.5), a body 1 in radius and a height of 1.575.
+// With ppAdjacency the faces across each face's three edges (0xFFFFFFFF for
+// none) come back in a new buffer. A null device or out pointer, a size that
+// is not positive and finite, fewer than 3 slices or 2 stacks, or more
+// vertices than 16-bit indices reach fail with D3DERR_INVALIDCALL (where
+// d3d8.h defines it, else E_INVALIDARG) and leave *ppMesh null.
 HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT width, FLOAT height, FLOAT depth,
                       LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
 HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT radius, UINT slices, UINT stacks,
