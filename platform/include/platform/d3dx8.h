@@ -145,6 +145,8 @@ struct ID3DXBuffer : public IUnknown {
 typedef ID3DXBuffer* LPD3DXBUFFER;
 HRESULT D3DXCreateBuffer(DWORD numBytes, LPD3DXBUFFER* ppBuffer);
 
+// A mesh holds a reference on the device it was made on until it is
+// destroyed; GetDevice adds one more for the caller.
 struct ID3DXMesh : public IUnknown {
   // Draws every face whose attribute is attribId, with the device's current
   // transforms and states.
