@@ -7,6 +7,7 @@
 
 #include "platform/win32.h"
 #include "testing/d3d8.h"
+#include "testing/direct3d.h"
 
 namespace testing_platform {
 

@@ -183,3 +183,64 @@ HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT width, FLOAT height, FLOA
 HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT radius, UINT slices, UINT stacks,
                          LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
 HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+
+// ---- textures and shaders from files ------------------------------------------
+#define D3DX_DEFAULT ((UINT)-1)
+#define D3DX_FILTER_NONE (1 << 0)
+#define D3DX_FILTER_POINT (2 << 0)
+#define D3DX_FILTER_LINEAR (3 << 0)
+#define D3DX_FILTER_TRIANGLE (4 << 0)
+#define D3DX_FILTER_BOX (5 << 0)
+#define D3DX_FILTER_MIRROR_U (1 << 16)
+#define D3DX_FILTER_MIRROR_V (2 << 16)
+#define D3DX_FILTER_MIRROR_W (4 << 16)
+#define D3DX_FILTER_MIRROR (7 << 16)
+#define D3DX_FILTER_DITHER (8 << 16)
+
+#define D3DXERR_INVALIDDATA MAKE_HRESULT(1, 0x876, 2905)
+
+enum D3DXIMAGE_FILEFORMAT {
+  D3DXIFF_BMP = 0,
+  D3DXIFF_JPG = 1,
+  D3DXIFF_TGA = 2,
+  D3DXIFF_PNG = 3,
+  D3DXIFF_DDS = 4,
+  D3DXIFF_PPM = 5,
+  D3DXIFF_DIB = 6,
+  D3DXIFF_FORCE_DWORD = 0x7fffffff,
+};
+
+struct D3DXIMAGE_INFO {
+  UINT Width;
+  UINT Height;
+  UINT Depth;
+  UINT MipLevels;
+  D3DFORMAT Format;
+  D3DRESOURCETYPE ResourceType;
+  D3DXIMAGE_FILEFORMAT ImageFileFormat;
+};
+
+struct PALETTEENTRY;
+
+// Reads a BMP, TGA, PNG or JPEG file into a new texture: the file's size and
+// a full mip chain, in the file's format (A8R8G8B8, or X8R8G8B8 without
+// alpha), in the managed pool.
+HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE8* ppTexture);
+// The same with every choice given: D3DX_DEFAULT sizes take the file's,
+// D3DX_DEFAULT (or 0) levels a full chain; D3DFMT_UNKNOWN the file's format.
+// Images are resized and levels made with the filters (box for the
+// triangle filter; point, linear and box as named); texels equal to a
+// non-zero ColorKey become transparent black.
+HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                     PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture);
+
+// Assembles vs.1.0 / vs.1.1 source text into shader tokens for
+// IDirect3DDevice8::CreateVertexShader. Errors, one line each, go to
+// *ppCompilationErrors when asked for; ppConstants receives no declaration
+// (none are written by the source) and is set to null.
+HRESULT D3DXAssembleShader(LPCVOID pSrcData, UINT SrcDataLen, DWORD Flags, LPD3DXBUFFER* ppConstants,
+                           LPD3DXBUFFER* ppCompiledShader, LPD3DXBUFFER* ppCompilationErrors);
+HRESULT D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, DWORD Flags, LPD3DXBUFFER* ppConstants,
+                                    LPD3DXBUFFER* ppCompiledShader, LPD3DXBUFFER* ppCompilationErrors);

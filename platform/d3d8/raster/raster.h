@@ -1,0 +1,79 @@
+// The software rasteriser: triangles in screen space, with perspective-
+// correct attributes, through the fixed-function pixel pipeline into a
+// colour target and a depth buffer.
+//
+// Pixel centres lie at integer coordinates; a pixel is covered when its
+// centre is inside the triangle, or on a top or left edge.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8.h"
+
+namespace d3d8::raster {
+
+constexpr int kMaxStages = 8;
+// Attributes interpolated per vertex: diffuse RGBA, specular RGBA, then u, v
+// for each texture stage in use.
+constexpr int kDiffuse = 0;
+constexpr int kSpecular = 4;
+constexpr int kTexCoord = 8;
+constexpr int kMaxAttributes = kTexCoord + 2 * kMaxStages;
+
+struct Vertex {
+  float x, y, z, rhw;
+  float a[kMaxAttributes];
+};
+
+struct Rect {
+  int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+};
+
+struct Target {
+  uint8_t* color = nullptr;
+  UINT pitch = 0;
+  D3DFORMAT format = D3DFMT_X8R8G8B8;
+  float* depth = nullptr;  // width floats per row; null without a depth buffer
+  UINT width = 0, height = 0;
+};
+
+struct Level {
+  const uint32_t* texels;  // A8R8G8B8, width apart
+  int width, height;
+};
+
+struct Stage {
+  DWORD color_op, color_arg[3];  // arg[0] is ARG0 (multiply-add, lerp), then ARG1, ARG2
+  DWORD alpha_op, alpha_arg[3];
+  DWORD result_arg;              // D3DTA_CURRENT or D3DTA_TEMP
+  // The texture; levels == 0 samples opaque white.
+  Level levels[16];
+  int level_count = 0;
+  DWORD mag_filter, min_filter, mip_filter;
+  DWORD address_u, address_v;
+  uint32_t border;
+  int max_mip_level;
+  float lod_bias;
+};
+
+struct PixelState {
+  Target target;
+  int stage_count = 0;  // stages before the first disabled one
+  Stage stages[kMaxStages];
+  uint32_t texture_factor = 0xFFFFFFFF;
+  bool flat = false;            // flat shading: the first vertex's colours
+  bool specular = false;        // add the specular colour after the stages
+  bool z_enable = false, z_write = true;
+  DWORD z_func = D3DCMP_LESSEQUAL;
+  bool alpha_test = false;
+  DWORD alpha_func = D3DCMP_ALWAYS;
+  uint32_t alpha_ref = 0;
+  bool blend = false;
+  DWORD src_blend = D3DBLEND_ONE, dest_blend = D3DBLEND_ZERO, blend_op = D3DBLENDOP_ADD;
+  DWORD color_write = 0xF;
+  DWORD cull = D3DCULL_CCW;
+  int attributes = kTexCoord;  // attributes in use
+  Rect scissor{0, 0, 0, 0};
+};
+
+}  // namespace d3d8::raster

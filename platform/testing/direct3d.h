@@ -1,0 +1,55 @@
+// Test control of the Direct3D family: the adapters, modes and caps the
+// Direct3D object reports, chosen failures, device loss, the presented
+// frame and the objects alive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d3d8/adapters.h"
+#include "platform/d3d8.h"
+
+namespace testing_platform {
+
+// The adapter table the next Direct3D object reports. MakeDirect3DAdapter
+// gives the default record for one display (both device types with the
+// rasteriser's caps, X8R8G8B8 and R5G6B5 modes, depth formats, no
+// multisampling), to be edited before it is set.
+d3d8::AdapterConfig MakeDirect3DAdapter(const char* name, const D3DDISPLAYMODE& desktop,
+                                        const std::vector<D3DDISPLAYMODE>& modes);
+void SetDirect3DAdapters(const std::vector<d3d8::AdapterConfig>& adapters);
+// Back to the built-in table (one headless adapter).
+void ResetDirect3DAdapters();
+
+// Makes the named call fail once with result, after `skip` calls that pass:
+// "Direct3DCreate8", "CreateDevice", "Reset", "CreateTexture",
+// "CreateVertexBuffer", "CreateIndexBuffer", "CreateImageSurface",
+// "CreateVertexShader", "D3DXCreateTextureFromFileExA".
+void FailDirect3DCall(const std::string& call, HRESULT result = E_FAIL, int skip = 0);
+void ClearDirect3DFailures();
+
+// Loses the device now; it stays lost until EndDeviceLoss, after which it
+// reports D3DERR_DEVICENOTRESET until it is reset.
+void ForceDeviceLoss(IDirect3DDevice8* device);
+void EndDeviceLoss(IDirect3DDevice8* device);
+
+struct Frame {
+  UINT width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, top row first
+  uint32_t At(UINT x, UINT y) const { return pixels[(size_t)y * width + x]; }
+};
+// The last frame any device presented (alpha forced to 0xFF).
+Frame LastPresentedFrame();
+uint64_t PresentedFrameCount();
+// The device's back buffer as it stands, without presenting.
+Frame ReadBackBuffer(IDirect3DDevice8* device);
+// Writes the last presented frame as a PNG file; false on failure.
+bool WritePresentedFramePng(const std::string& path);
+
+// Direct3D objects alive: Direct3D objects, devices and everything they made.
+long LiveDirect3DObjects();
+// The device's reference count, without changing it.
+ULONG DeviceReferenceCount(IDirect3DDevice8* device);
+
+}  // namespace testing_platform
