@@ -1,4 +1,5 @@
 #include <deque>
+#include <functional>
 
 #include "testing/testing.h"
 #include "win32/message_box_hook.h"
@@ -11,12 +12,22 @@ std::deque<int>& Answers() {
   return answers;
 }
 
+std::deque<std::function<void()>>& Actions() {
+  static std::deque<std::function<void()>> actions;
+  return actions;
+}
+
 std::vector<MessageBoxRecord>& Log() {
   static std::vector<MessageBoxRecord> log;
   return log;
 }
 
 int Answer(HWND, const char* text, const char* caption, UINT type) {
+  if (!Actions().empty()) {
+    auto action = std::move(Actions().front());
+    Actions().pop_front();
+    action();
+  }
   int answer = platform::DefaultMessageBoxAnswer(type);
   if (!Answers().empty()) {
     answer = Answers().front();
@@ -42,6 +53,9 @@ const std::vector<MessageBoxRecord>& MessageBoxLog() { return Log(); }
 void ClearMessageBoxLog() {
   Log().clear();
   Answers().clear();
+  Actions().clear();
 }
+
+void DuringNextMessageBox(std::function<void()> action) { Actions().push_back(std::move(action)); }
 
 }  // namespace testing_platform

@@ -27,3 +27,4 @@ const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 
 }  // namespace testing_platform
+#include "testing/win32.h"

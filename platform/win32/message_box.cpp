@@ -1,35 +1,101 @@
-#include "win32/message_box_hook.h"
-
+// Message boxes: modal over the platform's windows (only paints reach them
+// while a box is up), shown by the window system, or written to stderr and
+// answered by the default button when there is no display.
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "backend/video.h"
+#include "win32/message_box_hook.h"
+#include "win32/message_queue.h"
+#include "win32/window_state.h"
 
 namespace platform {
 namespace {
+
 MessageBoxHook g_hook = nullptr;
+
+// The buttons of each box type, left to right.
+const int kButtons[][3] = {
+    {IDOK, 0, 0},                     // MB_OK
+    {IDOK, IDCANCEL, 0},              // MB_OKCANCEL
+    {IDABORT, IDRETRY, IDIGNORE},     // MB_ABORTRETRYIGNORE
+    {IDYES, IDNO, IDCANCEL},          // MB_YESNOCANCEL
+    {IDYES, IDNO, 0},                 // MB_YESNO
+    {IDRETRY, IDCANCEL, 0},           // MB_RETRYCANCEL
+};
+
+const char* ButtonText(int id) {
+  switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "?";
+  }
 }
+
+UINT Kind(UINT type) {
+  UINT kind = type & MB_TYPEMASK;
+  return kind > 5 ? 0 : kind;
+}
+
+int ShowOnDisplay(HWND owner, const char* text, const char* caption, UINT type) {
+  UINT kind = Kind(type);
+  int def = DefaultMessageBoxAnswer(type);
+  std::vector<backend::MessageBoxButton> buttons;
+  for (int id : kButtons[kind])
+    if (id)
+      buttons.push_back({id, ButtonText(id), id == def,
+                         id == IDCANCEL || (id == IDNO && kind == 4) || (kind == 0 && id == IDOK)});
+  backend::MessageBoxIcon icon = backend::MessageBoxIcon::kNone;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: icon = backend::MessageBoxIcon::kError; break;
+    case MB_ICONQUESTION: icon = backend::MessageBoxIcon::kQuestion; break;
+    case MB_ICONEXCLAMATION: icon = backend::MessageBoxIcon::kWarning; break;
+    case MB_ICONASTERISK: icon = backend::MessageBoxIcon::kInformation; break;
+    default: break;
+  }
+  Window* w = FindWindowRecord(owner);
+  return backend::GetVideo().ShowMessageBox(w ? w->backend_id : 0, caption, text, icon, buttons);
+}
+
+}  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
 
 int DefaultMessageBoxAnswer(UINT type) {
-  static const int kButtons[][3] = {
-      {IDOK, IDOK, IDOK},              // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},             // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
-  };
-  UINT kind = type & MB_TYPEMASK;
-  if (kind > 5) kind = 0;
+  UINT kind = Kind(type);
   UINT def = (type & MB_DEFMASK) >> 8;
-  if (def > 2) def = 0;
+  if (def > 2 || !kButtons[kind][def]) def = 0;
   return kButtons[kind][def];
 }
 
 }  // namespace platform
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  if (platform::g_hook) return platform::g_hook(owner, text ? text : "", caption ? caption : "", type);
-  int answer = platform::DefaultMessageBoxAnswer(type);
-  std::fprintf(stderr, "[%s] %s (answered %d)\n", caption ? caption : "Error", text ? text : "", answer);
+int WINAPI MessageBoxA(HWND owner, LPCSTR lpText, LPCSTR lpCaption, UINT type) {
+  const char* text = lpText ? lpText : "";
+  const char* caption = lpCaption ? lpCaption : "Error";
+  int answer;
+  {
+    platform::ModalScope modal;
+    if (platform::g_hook) {
+      answer = platform::g_hook(owner, text, caption, type);
+    } else {
+      answer = platform::backend::GetVideo().headless() ? -1
+                                                        : platform::ShowOnDisplay(owner, text, caption, type);
+      if (answer <= 0) {
+        answer = platform::DefaultMessageBoxAnswer(type);
+        std::fprintf(stderr, "[%s] %s (answered %d)\n", caption, text, answer);
+      }
+    }
+    // Whatever arrived while the box was up: paints go through, the rest
+    // waits for the box to go.
+    platform::PumpEvents();
+    platform::SendPendingPaints();
+  }
   return answer;
 }

@@ -1,0 +1,251 @@
+#include "backend/sdl_video.h"
+#include "backend/sdl_keys.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace platform::backend {
+
+bool SdlVideo::Start() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  wake_event_ = SDL_RegisterEvents(1);
+  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  return true;
+}
+
+SdlVideo::~SdlVideo() {
+  for (auto& w : windows_) SDL_DestroyWindow(w.second);
+}
+
+SDL_Window* SdlVideo::Find(uint32_t id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+uint32_t SdlVideo::CreateWindow(const std::string& title, int x, int y, int w, int h) {
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
+  if (!window) return 0;
+  uint32_t id = SDL_GetWindowID(window);
+  windows_[id] = window;
+  return id;
+}
+
+void SdlVideo::DestroyWindow(uint32_t id) {
+  if (SDL_Window* w = Find(id)) {
+    SDL_DestroyWindow(w);
+    windows_.erase(id);
+  }
+}
+
+void SdlVideo::SetTitle(uint32_t id, const std::string& title) {
+  if (SDL_Window* w = Find(id)) SDL_SetWindowTitle(w, title.c_str());
+}
+
+void SdlVideo::SetBounds(uint32_t id, int x, int y, int w, int h) {
+  if (SDL_Window* win = Find(id)) {
+    SDL_SetWindowPosition(win, x, y);
+    SDL_SetWindowSize(win, w, h);
+  }
+}
+
+void SdlVideo::Show(uint32_t id, bool show) {
+  if (SDL_Window* w = Find(id)) {
+    if (show)
+      SDL_ShowWindow(w);
+    else
+      SDL_HideWindow(w);
+  }
+}
+
+void SdlVideo::Minimize(uint32_t id) {
+  if (SDL_Window* w = Find(id)) SDL_MinimizeWindow(w);
+}
+
+void SdlVideo::Restore(uint32_t id) {
+  if (SDL_Window* w = Find(id)) SDL_RestoreWindow(w);
+}
+
+void SdlVideo::SetDecorated(uint32_t id, bool bordered, bool resizable) {
+  if (SDL_Window* w = Find(id)) {
+    SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
+  }
+}
+
+void SdlVideo::SetMinimumSize(uint32_t id, int w, int h) {
+  if (SDL_Window* win = Find(id)) SDL_SetWindowMinimumSize(win, w < 1 ? 1 : w, h < 1 ? 1 : h);
+}
+
+void SdlVideo::SetFullScreen(uint32_t id, bool full) {
+  if (SDL_Window* w = Find(id)) SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlVideo::SetIcon(uint32_t id, const uint32_t* argb, int w, int h) {
+  SDL_Window* win = Find(id);
+  if (!win) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  SDL_SetWindowIcon(win, s);
+  SDL_FreeSurface(s);
+}
+
+void SdlVideo::Raise(uint32_t id) {
+  if (SDL_Window* w = Find(id)) SDL_RaiseWindow(w);
+}
+
+void SdlVideo::Present(uint32_t id, const uint32_t* pixels, int w, int h) {
+  SDL_Window* win = Find(id);
+  if (!win || !pixels || w <= 0 || h <= 0) return;
+  SDL_Surface* dst = SDL_GetWindowSurface(win);
+  if (!dst) return;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32,
+                                                        w * 4, SDL_PIXELFORMAT_RGB888);
+  if (!src) return;
+  SDL_Rect to = {0, 0, dst->w, dst->h};
+  if (dst->w == w && dst->h == h)
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+  else
+    SDL_BlitScaled(src, nullptr, dst, &to);
+  SDL_FreeSurface(src);
+  SDL_UpdateWindowSurface(win);
+}
+
+bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
+  *out = Event();
+  switch (in.type) {
+    case SDL_WINDOWEVENT:
+      out->window = in.window.windowID;
+      switch (in.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out->type = Event::kClose; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          out->type = Event::kResized;
+          out->w = in.window.data1;
+          out->h = in.window.data2;
+          return true;
+        case SDL_WINDOWEVENT_MOVED:
+          out->type = Event::kMoved;
+          out->x = in.window.data1;
+          out->y = in.window.data2;
+          return true;
+        case SDL_WINDOWEVENT_MINIMIZED: out->type = Event::kMinimized; return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: out->type = Event::kRestored; return true;
+        case SDL_WINDOWEVENT_EXPOSED: out->type = Event::kExposed; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out->type = Event::kFocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out->type = Event::kFocusLost; return true;
+        default: return false;
+      }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out->type = in.type == SDL_KEYDOWN ? Event::kKeyDown : Event::kKeyUp;
+      out->window = in.key.windowID;
+      out->key = PcScanCode(in.key.keysym.scancode);
+      if (!out->key) return false;
+      out->repeat = in.key.repeat != 0;
+      return true;
+    case SDL_MOUSEMOTION:
+      out->type = Event::kMouseMove;
+      out->window = in.motion.windowID;
+      out->x = in.motion.x;
+      out->y = in.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out->type = in.type == SDL_MOUSEBUTTONDOWN ? Event::kMouseDown : Event::kMouseUp;
+      out->window = in.button.windowID;
+      out->x = in.button.x;
+      out->y = in.button.y;
+      out->button = in.button.button == SDL_BUTTON_LEFT     ? 1
+                    : in.button.button == SDL_BUTTON_MIDDLE ? 2
+                    : in.button.button == SDL_BUTTON_RIGHT  ? 3
+                                                            : 0;
+      return out->button != 0;
+    default:
+      if (in.type == wake_event_) {
+        out->type = Event::kWake;
+        return true;
+      }
+      return false;
+  }
+}
+
+bool SdlVideo::PollEvent(Event* event) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (Translate(e, event)) return true;
+  return false;
+}
+
+bool SdlVideo::WaitEvent(Event* event) {
+  SDL_Event e;
+  for (;;) {
+    if (!SDL_WaitEvent(&e)) return false;
+    if (Translate(e, event)) return true;
+  }
+}
+
+void SdlVideo::Wake() {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+void SdlVideo::DesktopMode(DisplayMode* mode) {
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(0, &m) != 0) {
+    *mode = {1024, 768, 60, 32};
+    return;
+  }
+  *mode = {m.w, m.h, m.refresh_rate, SDL_BITSPERPIXEL(m.format) > 16 ? 32 : 16};
+}
+
+std::vector<DisplayMode> SdlVideo::DisplayModes() {
+  std::vector<DisplayMode> modes;
+  int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) == 0)
+      modes.push_back({m.w, m.h, m.refresh_rate, SDL_BITSPERPIXEL(m.format) > 16 ? 32 : 16});
+  }
+  if (modes.empty()) {
+    DisplayMode d;
+    DesktopMode(&d);
+    modes.push_back(d);
+  }
+  return modes;
+}
+
+void SdlVideo::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlVideo::WarpMouse(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+
+void SdlVideo::GetMouse(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
+
+int SdlVideo::ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
+                             MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) {
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (const auto& b : buttons) {
+    Uint32 flags = 0;
+    if (b.is_default) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (b.is_cancel) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back({flags, b.id, b.text.c_str()});
+  }
+  SDL_MessageBoxData box;
+  std::memset(&box, 0, sizeof box);
+  box.flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+              : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                 : SDL_MESSAGEBOX_INFORMATION;
+  box.window = Find(parent);
+  box.title = caption.c_str();
+  box.message = text.c_str();
+  box.numbuttons = static_cast<int>(data.size());
+  box.buttons = data.data();
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  return pressed;
+}
+
+}  // namespace platform::backend

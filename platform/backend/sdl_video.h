@@ -1,0 +1,53 @@
+// The window system over SDL2: one SDL window per platform window, its pixels
+// shown through the window surface (no GPU needed).
+#pragma once
+
+#include <map>
+
+#include "backend/video.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform::backend {
+
+class SdlVideo : public Video {
+ public:
+  // False when SDL's video cannot start.
+  bool Start();
+  ~SdlVideo() override;
+
+  bool headless() const override { return false; }
+  uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) override;
+  void DestroyWindow(uint32_t id) override;
+  void SetTitle(uint32_t id, const std::string& title) override;
+  void SetBounds(uint32_t id, int x, int y, int w, int h) override;
+  void Show(uint32_t id, bool show) override;
+  void Minimize(uint32_t id) override;
+  void Restore(uint32_t id) override;
+  void SetDecorated(uint32_t id, bool bordered, bool resizable) override;
+  void SetMinimumSize(uint32_t id, int w, int h) override;
+  void SetFullScreen(uint32_t id, bool full) override;
+  void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) override;
+  void Raise(uint32_t id) override;
+  void Present(uint32_t id, const uint32_t* pixels, int w, int h) override;
+  bool PollEvent(Event* event) override;
+  bool WaitEvent(Event* event) override;
+  void Wake() override;
+  void DesktopMode(DisplayMode* mode) override;
+  std::vector<DisplayMode> DisplayModes() override;
+  void SetCursorVisible(bool visible) override;
+  void WarpMouse(int x, int y) override;
+  void GetMouse(int* x, int* y) override;
+  int ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
+                     MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) override;
+
+ private:
+  SDL_Window* Find(uint32_t id) const;
+  bool Translate(const SDL_Event& in, Event* out);
+
+  std::map<uint32_t, SDL_Window*> windows_;
+  uint32_t wake_event_ = 0;
+};
+
+}  // namespace platform::backend

@@ -1,0 +1,102 @@
+// The window system as the platform sees it: windows with pixels, events, the
+// display and message boxes. One interface; an SDL2 backend and a headless one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::backend {
+
+// What the window system reports; coordinates are in screen pixels, window
+// positions are the top-left corner of the window's pixels.
+struct Event {
+  enum Type {
+    kNone,
+    kClose,          // the user asked to close the window
+    kResized,        // the user (or the window manager) gave it a new size: w, h
+    kMoved,          // new position: x, y
+    kMinimized,
+    kRestored,
+    kExposed,        // its pixels need drawing again
+    kFocusGained,
+    kFocusLost,
+    kKeyDown,        // key: PC set-1 scan code with 0x80 added for extended keys; repeat
+    kKeyUp,
+    kMouseMove,      // x, y in window pixels
+    kMouseDown,      // button 1 left, 2 middle, 3 right; x, y in window pixels
+    kMouseUp,
+    kWake,           // nothing but a wake-up
+  };
+  Type type = kNone;
+  uint32_t window = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  int key = 0;
+  bool repeat = false;
+  int button = 0;
+};
+
+struct DisplayMode {
+  int width;
+  int height;
+  int refresh;
+  int bits;  // 32 or 16
+};
+
+enum class MessageBoxIcon { kNone, kError, kWarning, kInformation, kQuestion };
+
+struct MessageBoxButton {
+  int id;
+  std::string text;
+  bool is_default;
+  bool is_cancel;
+};
+
+class Video {
+ public:
+  virtual ~Video() = default;
+  virtual bool headless() const = 0;
+
+  // Windows are created hidden; ids are never 0.
+  virtual uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) = 0;
+  virtual void DestroyWindow(uint32_t id) = 0;
+  virtual void SetTitle(uint32_t id, const std::string& title) = 0;
+  virtual void SetBounds(uint32_t id, int x, int y, int w, int h) = 0;
+  virtual void Show(uint32_t id, bool show) = 0;
+  virtual void Minimize(uint32_t id) = 0;
+  virtual void Restore(uint32_t id) = 0;
+  virtual void SetDecorated(uint32_t id, bool bordered, bool resizable) = 0;
+  virtual void SetMinimumSize(uint32_t id, int w, int h) = 0;
+  virtual void SetFullScreen(uint32_t id, bool full) = 0;
+  virtual void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) = 0;
+  virtual void Raise(uint32_t id) = 0;
+  // Shows w x h pixels (0x00RRGGBB, rows top-down) as the window's content.
+  virtual void Present(uint32_t id, const uint32_t* pixels, int w, int h) = 0;
+
+  // Takes the next event without waiting; false when there is none.
+  virtual bool PollEvent(Event* event) = 0;
+  // Waits for the next event; false when none can come (headless) or on error.
+  virtual bool WaitEvent(Event* event) = 0;
+  // Wakes a WaitEvent from any thread.
+  virtual void Wake() = 0;
+
+  virtual void DesktopMode(DisplayMode* mode) = 0;
+  virtual std::vector<DisplayMode> DisplayModes() = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  virtual void WarpMouse(int x, int y) = 0;
+  virtual void GetMouse(int* x, int* y) = 0;
+
+  // Shows a modal box; returns the id of the pressed button, or -1 when no
+  // box could be shown.
+  virtual int ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
+                             MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) = 0;
+};
+
+// The one backend of the process: headless when VANTRELL_HEADLESS is set or
+// SDL's video driver is "dummy" or SDL cannot start; SDL2 otherwise.
+Video& GetVideo();
+
+// For tests: force the headless backend before first use.
+void UseHeadlessVideo();
+
+}  // namespace platform::backend

@@ -1,0 +1,53 @@
+#include "win32/clock.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/win32.h"
+
+namespace platform {
+namespace {
+
+const auto g_start = std::chrono::steady_clock::now();
+bool g_manual = false;
+int64_t g_manual_ns = 0;
+constexpr int64_t kOffset = 1000000000;
+
+}  // namespace
+
+int64_t ClockNanoseconds() {
+  if (g_manual) return g_manual_ns;
+  auto elapsed = std::chrono::steady_clock::now() - g_start;
+  return kOffset + std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+void SetManualClock(bool manual, int64_t now_ns) {
+  g_manual = manual;
+  g_manual_ns = now_ns < 1 ? 1 : now_ns;
+}
+
+void AdvanceManualClock(int64_t ns) {
+  if (ns > 0) g_manual_ns += ns;
+}
+
+}  // namespace platform
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count) return FALSE;
+  count->QuadPart = platform::ClockNanoseconds();
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}
+
+DWORD WINAPI timeGetTime() { return static_cast<DWORD>(platform::ClockNanoseconds() / 1000000); }
+
+DWORD WINAPI GetTickCount() { return timeGetTime(); }
+
+void WINAPI Sleep(DWORD milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,130 @@
+#include "win32/event_translation.h"
+
+#include "win32/input_state.h"
+#include "win32/menu_state.h"
+#include "win32/message_queue.h"
+#include "win32/window_state.h"
+
+namespace platform {
+namespace {
+
+WPARAM MouseKeyFlags() {
+  WPARAM f = 0;
+  if (VirtualKeyDown(VK_LBUTTON)) f |= MK_LBUTTON;
+  if (VirtualKeyDown(VK_RBUTTON)) f |= MK_RBUTTON;
+  if (VirtualKeyDown(VK_MBUTTON)) f |= MK_MBUTTON;
+  if (VirtualKeyDown(VK_SHIFT)) f |= MK_SHIFT;
+  if (VirtualKeyDown(VK_CONTROL)) f |= MK_CONTROL;
+  return f;
+}
+
+void Key(Window& w, const backend::Event& e) {
+  bool down = e.type == backend::Event::kKeyDown;
+  KeyCodes k = KeyCodesFromDik(e.key);
+  bool was_down = DikState()[k.dik] & 0x80;
+  SetKeyState(k, down);
+  if (!k.vk) return;
+  bool alt = VirtualKeyDown(VK_MENU);
+  bool ctrl = VirtualKeyDown(VK_CONTROL);
+  // Alt-held keys (and F10, and Alt itself) are system keys.
+  bool system = (alt && !ctrl) || k.vk == VK_F10 || (k.vk == VK_MENU && !ctrl);
+  if (!down && k.vk == VK_MENU) system = !ctrl;
+  UINT msg = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lp = 1 | (static_cast<LPARAM>(k.scan()) << 16);
+  if (k.extended()) lp |= 1L << 24;
+  if (alt) lp |= 1L << 29;
+  if (!down || was_down || e.repeat) lp |= 1L << 30;
+  if (!down) lp |= static_cast<LPARAM>(1u << 31);
+  HWND target = FocusWindow();
+  if (!target) target = w.handle;
+  PostMessageA(target, msg, static_cast<WPARAM>(k.vk), lp);
+}
+
+void Mouse(Window& w, const backend::Event& e) {
+  POINT screen = {w.window.left + e.x, w.window.top + e.y};
+  SetCursorPosition(screen);
+  int bar = MenuBarHeight(w);
+  POINT client = {e.x, e.y - bar};
+  LPARAM pos = MAKELPARAM(client.x, client.y);
+  if (e.type == backend::Event::kMouseMove) {
+    if (client.y < 0) return;
+    CallProc(w.handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.handle),
+             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    PostMessageA(w.handle, WM_MOUSEMOVE, MouseKeyFlags(), pos);
+    return;
+  }
+  bool down = e.type == backend::Event::kMouseDown;
+  int vk = e.button == 1 ? VK_LBUTTON : e.button == 2 ? VK_MBUTTON : VK_RBUTTON;
+  if (down && client.y < 0) {
+    if (e.button == 1) TrackMenuBar(w, e.x);
+    return;
+  }
+  SetKeyState(KeyCodes{vk, 0}, down);
+  UINT msg = e.button == 1   ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+             : e.button == 2 ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                             : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+  if (client.y < 0) return;
+  PostMessageA(w.handle, msg, MouseKeyFlags(), pos);
+}
+
+}  // namespace
+
+void TranslateEvent(const backend::Event& e) {
+  Window* w = FindWindowByBackend(e.window);
+  if (!w) return;
+  HWND h = w->handle;
+  switch (e.type) {
+    case backend::Event::kClose:
+      CallProc(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case backend::Event::kResized:
+      if (!w->full_screen && !w->minimized) {
+        RECT r = {w->window.left, w->window.top, w->window.left + e.w, w->window.top + e.h};
+        ApplyBounds(*w, r, true);
+      }
+      break;
+    case backend::Event::kMoved:
+      if (!w->full_screen && !w->minimized) {
+        RECT r = w->window;
+        OffsetRect(&r, e.x - r.left, e.y - r.top);
+        ApplyBounds(*w, r, true);
+      }
+      break;
+    case backend::Event::kMinimized:
+      if (!w->minimized) {
+        w->minimized = true;
+        CallProc(h, WM_SIZE, SIZE_MINIMIZED, 0);
+      }
+      break;
+    case backend::Event::kRestored:
+      if (w->minimized) {
+        w->minimized = false;
+        w->invalid = true;
+        CallProc(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(*w), ClientHeight(*w)));
+      }
+      break;
+    case backend::Event::kExposed:
+      w->invalid = true;
+      FlushPixels(*w);
+      break;
+    case backend::Event::kFocusGained:
+      SetForegroundRecord(h);
+      break;
+    case backend::Event::kFocusLost:
+      if (ForegroundWindow() == h) SetForegroundRecord(nullptr);
+      break;
+    case backend::Event::kKeyDown:
+    case backend::Event::kKeyUp:
+      Key(*w, e);
+      break;
+    case backend::Event::kMouseMove:
+    case backend::Event::kMouseDown:
+    case backend::Event::kMouseUp:
+      Mouse(*w, e);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace platform

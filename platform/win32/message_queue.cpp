@@ -1,0 +1,209 @@
+#include "win32/message_queue.h"
+
+#include <deque>
+#include <mutex>
+
+#include "win32/debug_output.h"
+#include "win32/event_translation.h"
+#include "win32/input_state.h"
+#include "win32/window_state.h"
+
+namespace platform {
+namespace {
+
+std::deque<MSG> g_posted;
+std::mutex g_posted_mutex;
+std::deque<backend::Event> g_events;
+bool g_quit = false;
+int g_quit_code = 0;
+int g_modal_depth = 0;
+HWND g_modal_window = nullptr;
+IdleHandler g_idle;
+DWORD g_message_time = 0;
+bool g_pumping = false;
+
+bool PassesDuringModal(const backend::Event& e) {
+  if (e.type == backend::Event::kExposed || e.type == backend::Event::kWake ||
+      e.type == backend::Event::kFocusGained || e.type == backend::Event::kFocusLost)
+    return true;
+  if (!g_modal_window) return false;
+  Window* w = FindWindowByBackend(e.window);
+  return w && w->handle == g_modal_window;
+}
+
+bool Matches(const MSG& m, HWND hWnd, UINT lo, UINT hi) {
+  if (hWnd == reinterpret_cast<HWND>(-1)) {
+    if (m.hwnd) return false;
+  } else if (hWnd && m.hwnd != hWnd) {
+    return false;
+  }
+  if (lo == 0 && hi == 0) return true;
+  return m.message >= lo && m.message <= hi;
+}
+
+bool RangeHas(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
+
+void Fill(LPMSG out, HWND h, UINT message, WPARAM w, LPARAM l) {
+  out->hwnd = h;
+  out->message = message;
+  out->wParam = w;
+  out->lParam = l;
+  out->time = timeGetTime();
+  out->pt = CursorPosition();
+}
+
+}  // namespace
+
+void PumpEvents() {
+  if (g_pumping) return;  // a message sent while pumping pumps nothing more
+  g_pumping = true;
+  backend::Event e;
+  while (backend::GetVideo().PollEvent(&e)) g_events.push_back(e);
+  for (size_t i = 0; i < g_events.size();) {
+    if (g_modal_depth && !PassesDuringModal(g_events[i])) {
+      ++i;
+      continue;
+    }
+    backend::Event next = g_events[i];
+    g_events.erase(g_events.begin() + static_cast<long>(i));
+    // A run of size or move reports of one window is one change.
+    if ((next.type == backend::Event::kResized || next.type == backend::Event::kMoved) &&
+        i < g_events.size() && g_events[i].type == next.type && g_events[i].window == next.window)
+      continue;
+    TranslateEvent(next);
+  }
+  g_pumping = false;
+}
+
+void InjectEvent(const backend::Event& event) { g_events.push_back(event); }
+
+void SendPendingPaints() {
+  for (Window* w : AllWindows())
+    if (w->invalid && (w->style & WS_VISIBLE) && !w->minimized && !w->parent)
+      CallProc(w->handle, WM_PAINT, 0, 0);
+}
+
+ModalScope::ModalScope(HWND window) : previous_(g_modal_window) {
+  ++g_modal_depth;
+  g_modal_window = window;
+}
+
+ModalScope::~ModalScope() {
+  --g_modal_depth;
+  g_modal_window = previous_;
+}
+
+bool InModalLoop() { return g_modal_depth > 0; }
+
+void DropMessagesFor(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(g_posted_mutex);
+  for (auto it = g_posted.begin(); it != g_posted.end();)
+    it = it->hwnd == hWnd ? g_posted.erase(it) : it + 1;
+}
+
+void SetIdleHandler(IdleHandler handler) { g_idle = std::move(handler); }
+
+void NoteMessageTime() { g_message_time = timeGetTime(); }
+
+}  // namespace platform
+
+using namespace platform;
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!FindWindowRecord(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return CallProc(hWnd, msg, wParam, lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd && !FindWindowRecord(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  MSG m;
+  Fill(&m, hWnd, msg, wParam, lParam);
+  {
+    std::lock_guard<std::mutex> lock(g_posted_mutex);
+    g_posted.push_back(m);
+  }
+  backend::GetVideo().Wake();
+  return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+  g_quit = true;
+  g_quit_code = exitCode;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi, UINT remove) {
+  if (!msg) return FALSE;
+  PumpEvents();
+  {
+    std::lock_guard<std::mutex> lock(g_posted_mutex);
+    for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
+      if (!Matches(*it, hWnd, lo, hi)) continue;
+      *msg = *it;
+      if (remove & PM_REMOVE) g_posted.erase(it);
+      NoteMessageTime();
+      return TRUE;
+    }
+  }
+  if (g_quit && RangeHas(WM_QUIT, lo, hi) && (!hWnd || hWnd == reinterpret_cast<HWND>(-1))) {
+    Fill(msg, nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0);
+    if (remove & PM_REMOVE) g_quit = false;
+    return TRUE;
+  }
+  if (RangeHas(WM_PAINT, lo, hi)) {
+    for (Window* w : AllWindows()) {
+      if (!w->invalid || !(w->style & WS_VISIBLE) || w->minimized) continue;
+      if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && w->handle != hWnd) continue;
+      if (hWnd == reinterpret_cast<HWND>(-1)) continue;
+      Fill(msg, w->handle, WM_PAINT, 0, 0);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi) {
+  if (!msg) return -1;
+  for (;;) {
+    if (PeekMessageA(msg, hWnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    if (backend::GetVideo().headless()) {
+      if (g_idle && g_idle()) continue;
+      DebugLine("GetMessageA: nothing can arrive while headless; reporting WM_QUIT");
+      Fill(msg, nullptr, WM_QUIT, 0, 0);
+      return FALSE;
+    }
+    backend::Event e;
+    if (!backend::GetVideo().WaitEvent(&e)) {
+      DebugLine("GetMessageA: waiting for events failed; reporting WM_QUIT");
+      Fill(msg, nullptr, WM_QUIT, 0, 0);
+      return FALSE;
+    }
+    g_events.push_back(e);
+  }
+}
+
+BOOL WINAPI WaitMessage() {
+  MSG m;
+  if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+  if (backend::GetVideo().headless()) return g_idle ? (g_idle() ? TRUE : FALSE) : FALSE;
+  backend::Event e;
+  if (!backend::GetVideo().WaitEvent(&e)) return FALSE;
+  g_events.push_back(e);
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hWnd, msg, wParam, lParam) : 0;
+}
+
+DWORD WINAPI GetMessageTime() { return g_message_time; }

@@ -1,0 +1,47 @@
+// The thread's message queue and the events of the window system waiting to
+// become messages.
+#pragma once
+
+#include <functional>
+
+#include "backend/video.h"
+#include "platform/win32.h"
+
+namespace platform {
+
+// Takes the window system's waiting events and turns them into messages
+// (sent at once, or posted). Inside a modal loop only paints go through; the
+// rest wait for the loop to end.
+void PumpEvents();
+// Adds an event as if the window system had reported it (the testing layer).
+void InjectEvent(const backend::Event& event);
+// Sends WM_PAINT to every window that needs it (modal loops).
+void SendPendingPaints();
+
+// A modal loop is running (a message box, a dialog, a menu); `window` is the
+// one window whose input still goes through, if any.
+class ModalScope {
+ public:
+  explicit ModalScope(HWND window = nullptr);
+  ~ModalScope();
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  HWND previous_;
+};
+bool InModalLoop();
+
+// Forgets the posted messages of a destroyed window.
+void DropMessagesFor(HWND hWnd);
+
+// Headless, GetMessageA has nothing to wait for: this runs instead (the
+// testing layer's script). It returns false when nothing more will come, and
+// GetMessageA then reports WM_QUIT.
+using IdleHandler = std::function<bool()>;
+void SetIdleHandler(IdleHandler handler);
+
+// The number of the last message retrieved, for GetMessageTime.
+void NoteMessageTime();
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+// Paths: the system's code writes '\' or '/'; the file system takes '/'.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+std::string NativePath(const char* path);
+
+}  // namespace platform

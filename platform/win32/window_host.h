@@ -1,0 +1,39 @@
+// What the other platform families (Direct3D, DirectSound) need of a window
+// beyond the Win32 calls: its pixels, its full-screen state and the display.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace platform {
+
+// Copies a w x h image of 0x00RRGGBB pixels (`pitch` pixels per row, rows
+// top-down), scaled to fit, into the window's client area and shows it. False
+// for a destroyed window or a bad image.
+bool PresentToWindow(HWND hWnd, const uint32_t* pixels, int width, int height, int pitch);
+
+// The client area's pixels as last drawn (0x00RRGGBB, rows top-down), for the
+// testing layer's captures. Empty for a destroyed window.
+std::vector<uint32_t> ClientPixels(HWND hWnd, int* width, int* height);
+
+// Desktop full screen on or off: the window covers the display and loses its
+// menu bar; off, it returns to where it was. Sends WM_SIZE, never the user's
+// move/size loop.
+bool SetWindowFullScreen(HWND hWnd, bool full);
+bool IsWindowFullScreen(HWND hWnd);
+
+struct DisplayModeInfo {
+  int width;
+  int height;
+  int refresh;
+  int bits;  // 32 or 16
+};
+DisplayModeInfo DesktopDisplayMode();
+std::vector<DisplayModeInfo> DisplayModeList();
+
+// Whether the platform runs without a display.
+bool IsHeadless();
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The window manager's records: classes, windows and the thread's message
+// queue. Internal to the win32 family and the families built on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace platform {
+
+struct WindowClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+};
+
+struct Menu;
+struct Dialog;
+
+struct Window {
+  uint32_t magic = 0x57494E44;  // "WIND"
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  std::string title;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  HWND parent = nullptr;
+  int id = 0;                    // control id for children
+  LONG_PTR user_data = 0;
+  RECT window = {0, 0, 0, 0};    // screen coordinates
+  bool destroyed = false;
+  bool minimized = false;
+  bool full_screen = false;
+  bool invalid = false;          // needs WM_PAINT
+  HMENU menu = nullptr;
+  uint32_t backend_id = 0;       // 0 for child controls
+  POINT min_track = {1, 1};
+  std::vector<uint32_t> pixels;  // the whole window (menu bar, then client)
+  int pixels_w = 0, pixels_h = 0;
+  Dialog* dialog = nullptr;      // set for dialog windows
+};
+
+// The height of the menu bar drawn at the top of a window with a menu.
+constexpr int kMenuBarHeight = 20;
+
+Window* FindWindowRecord(HWND hWnd);        // live windows only
+Window* FindAnyWindowRecord(HWND hWnd);     // destroyed ones too (their record stays)
+Window* FindWindowByBackend(uint32_t id);
+std::vector<Window*> AllWindows();          // live, in creation order
+
+// Whether the window's menu bar is shown (a menu, a top-level window, not full screen).
+bool HasMenuBar(const Window& w);
+int MenuBarHeight(const Window& w);
+// Client rectangle in screen coordinates.
+RECT ClientScreenRect(const Window& w);
+int ClientWidth(const Window& w);
+int ClientHeight(const Window& w);
+
+// Makes the window's pixel buffer match its size (new pixels take the class
+// background).
+void SizePixels(Window& w);
+// Shows the window's pixels on the display (composing the menu bar).
+void FlushPixels(Window& w);
+
+// Calls the window procedure (nothing for a destroyed window).
+LRESULT CallProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The window with the keyboard focus (the foreground window), or NULL.
+HWND ForegroundWindow();
+void SetForegroundRecord(HWND hWnd);
+
+// Applies a new size and position from the user or the platform: updates the
+// rectangles and pixels and sends the messages. `user` wraps them in the
+// move/size loop.
+void ApplyBounds(Window& w, const RECT& bounds, bool user);
+
+}  // namespace platform
