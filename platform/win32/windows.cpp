@@ -282,9 +282,14 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
 }
 }  // namespace platform
 
+namespace platform {
+void LinkDirect3DBridge();
+}
+
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
+  LinkDirect3DBridge();
   auto cls = FindClass(className);
   if (!cls) {
     DebugLine("CreateWindowExA: no window class \"%s\"",
