@@ -44,8 +44,12 @@ class DeviceFixture : public ::testing::Test {
   }
   void TearDown() override {
     testing_platform::ClearDirect3DFailures();
-    if (device_) EXPECT_EQ(device_->Release(), 0u);
-    if (d3d_) EXPECT_EQ(d3d_->Release(), 0u);
+    if (device_) {
+      EXPECT_EQ(device_->Release(), 0u);
+    }
+    if (d3d_) {
+      EXPECT_EQ(d3d_->Release(), 0u);
+    }
     device_ = nullptr;
     d3d_ = nullptr;
     testing_platform::ResetDirect3DAdapters();
@@ -97,8 +101,8 @@ class DeviceFixture : public ::testing::Test {
   int CountPixelsNot(DWORD color) const { return CountPixelsNotIn(color, 0, 0, kWidth, kHeight); }
   int CountPixelsNotIn(DWORD color, LONG left, LONG top, LONG right, LONG bottom) const {
     int n = 0;
-    for (LONG y = std::max(top, 0L); y < std::min(bottom, kHeight); ++y)
-      for (LONG x = std::max(left, 0L); x < std::min(right, kWidth); ++x) n += Pixel(x, y) != color;
+    for (LONG y = std::max<LONG>(top, 0); y < std::min<LONG>(bottom, kHeight); ++y)
+      for (LONG x = std::max<LONG>(left, 0); x < std::min<LONG>(right, kWidth); ++x) n += Pixel(x, y) != color;
     return n;
   }
   // The smallest box around every pixel that is not the colour.

@@ -85,7 +85,9 @@ TEST_F(GlyphSheetTest, TexelsAreWhiteCoverageInsideTheGlyphsOnly) {
   const LONG side = static_cast<LONG>(font.TextureWidth());
   ASSERT_EQ(texels.size(), static_cast<size_t>(side * side));
   for (WORD t : texels) {
-    if (t != 0) ASSERT_EQ(t & 0x0FFF, 0x0FFF) << std::hex << t;
+    if (t != 0) {
+      ASSERT_EQ(t & 0x0FFF, 0x0FFF) << std::hex << t;
+    }
   }
   auto inkIn = [&](LONG left, LONG top, LONG right, LONG bottom) {
     int ink = 0;

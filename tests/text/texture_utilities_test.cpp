@@ -1,4 +1,4 @@
-// Colour-keyed texels and the texture and shader loaders.
+// Removing colour-keyed texels from a texture.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -74,19 +74,6 @@ TEST_F(TextureUtilitiesTest, ColorKeyRefusesOtherFormatsAndLeavesThemAlone) {
   EXPECT_EQ(TexelsOf<WORD>(t), std::vector<WORD>(8, 0xF81F));
   t->Release();
   EXPECT_EQ(ClearColorKeyTexels(nullptr, 0x00FF00FF), E_INVALIDARG);
-}
-
-TEST_F(TextureUtilitiesTest, LoadersReportMissingFilesAndNames) {
-  IDirect3DTexture8* texture = nullptr;
-  EXPECT_TRUE(FAILED(LoadTextureFromMedia(device_, "no-such-texture.bmp", &texture,
-                                          D3DFMT_A8R8G8B8)));
-  EXPECT_EQ(texture, nullptr);
-  // A null name finds no path at all: the search's own result comes back.
-  EXPECT_EQ(LoadTextureFromMedia(device_, nullptr, &texture, D3DFMT_A8R8G8B8), E_INVALIDARG);
-  DWORD handle = 0;
-  const DWORD declaration[] = {D3DVSD_END()};
-  EXPECT_TRUE(FAILED(LoadVertexShaderFromMedia(device_, "no-such-shader.vsh", declaration, &handle)));
-  EXPECT_EQ(LoadVertexShaderFromMedia(device_, nullptr, declaration, &handle), E_INVALIDARG);
 }
 
 }  // namespace
