@@ -93,6 +93,8 @@ HGDIOBJ NewBitmap(int width, int height, bool top_down) {
 
 }  // namespace
 
+HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) { return AddObject(std::move(object)); }
+
 GdiObject* FindGdiObject(HGDIOBJ h) {
   auto it = Objects().find(reinterpret_cast<uintptr_t>(h));
   return it == Objects().end() || it->second->deleted ? nullptr : it->second.get();

@@ -10,8 +10,8 @@
 
 namespace platform {
 
-namespace backend_font {
-class Face;
+namespace backend {
+class FontFace;
 }
 
 enum class GdiKind { kBitmap, kFont, kBrush };
@@ -33,7 +33,7 @@ struct GdiObject {
   int height_request = 0;
   int weight = FW_NORMAL;
   bool italic = false;
-  std::shared_ptr<backend_font::Face> face;
+  std::shared_ptr<backend::FontFace> face;
   // Brush.
   COLORREF color = 0;
   bool null_brush = false;

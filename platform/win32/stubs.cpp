@@ -15,25 +15,6 @@ void TrackMenuBar(Window&, int) {}
 UINT RunPopupMenu(HWND, HMENU, int, int) { return 0; }
 }  // namespace platform
 
-HFONT WINAPI CreateFontA(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                         DWORD, LPCSTR) {
-  DebugLine("CreateFontA: fonts are not available yet");
-  return nullptr;
-}
-COLORREF WINAPI SetTextColor(HDC, COLORREF) { return CLR_INVALID; }
-COLORREF WINAPI GetTextColor(HDC) { return CLR_INVALID; }
-COLORREF WINAPI SetBkColor(HDC, COLORREF) { return CLR_INVALID; }
-COLORREF WINAPI GetBkColor(HDC) { return CLR_INVALID; }
-int WINAPI SetBkMode(HDC, int) { return 0; }
-int WINAPI GetBkMode(HDC) { return 0; }
-UINT WINAPI SetTextAlign(HDC, UINT) { return GDI_ERROR; }
-UINT WINAPI GetTextAlign(HDC) { return GDI_ERROR; }
-BOOL WINAPI ExtTextOutA(HDC, int, int, UINT, const RECT*, LPCSTR, UINT, const INT*) { return FALSE; }
-BOOL WINAPI TextOutA(HDC, int, int, LPCSTR, int) { return FALSE; }
-BOOL WINAPI GetTextExtentPoint32A(HDC, LPCSTR, int, LPSIZE) { return FALSE; }
-BOOL WINAPI GetTextMetricsA(HDC, TEXTMETRICA*) { return FALSE; }
-int WINAPI DrawTextA(HDC, LPCSTR, int, LPRECT, UINT) { return 0; }
-
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) {
   DebugLine("DialogBoxParamA: dialogs are not available yet");
   return -1;
