@@ -137,8 +137,15 @@ class Device final : public IDirect3DDevice8 {
   bool Recording() const { return recording_ != nullptr; }
   void ApplyBlock(const StateBlock& b);
   void ApplyRenderState(D3DRENDERSTATETYPE s, DWORD v) { state_.render[s] = v; }
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* const* streams, const UINT* strides,
-               UINT vertex_start, UINT vertex_count, const void* indices, D3DFORMAT index_format, UINT base);
+  struct StreamView {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    UINT stride = 0;
+  };
+  // Vertex k of the primitives is first + k, or base + index k when indices
+  // are given.
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
+               D3DFORMAT index_format, UINT first, UINT base);
   void FillPixelState(struct raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 

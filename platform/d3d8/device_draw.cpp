@@ -66,50 +66,38 @@ HRESULT Device::DeleteVertexShader(DWORD handle) {
 
 // ---- drawing ----------------------------------------------------------------
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
-  UINT n = VertexCount(type, count);
-  if (n == 0 && count > 0) return D3DERR_INVALIDCALL;
-  const uint8_t* streams[kStreams] = {};
-  UINT strides[kStreams] = {};
-  for (int i = 0; i < kStreams; ++i) {
-    if (VertexBuffer* b = state_.streams[i].buffer.get()) {
-      streams[i] = b->data().data();
-      strides[i] = state_.streams[i].stride;
-      if (i == 0 && (size_t)(start + n) * strides[0] > b->data().size()) return D3DERR_INVALIDCALL;
-    }
-  }
-  if (!streams[0]) return D3DERR_INVALIDCALL;
-  return Draw(type, count, streams, strides, start, n, nullptr, D3DFMT_UNKNOWN, 0);
+  if (VertexCount(type, count) == 0 && count > 0) return D3DERR_INVALIDCALL;
+  StreamView streams[kStreams];
+  for (int i = 0; i < kStreams; ++i)
+    if (VertexBuffer* b = state_.streams[i].buffer.get())
+      streams[i] = {b->data().data(), b->data().size(), state_.streams[i].stride};
+  if (!streams[0].data) return D3DERR_INVALIDCALL;
+  return Draw(type, count, streams, nullptr, D3DFMT_UNKNOWN, start, 0);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices, UINT start_index,
-                                     UINT count) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT start_index, UINT count) {
   UINT n = VertexCount(type, count);
   if (n == 0 && count > 0) return D3DERR_INVALIDCALL;
   IndexBuffer* ib = state_.indices.get();
   if (!ib) return D3DERR_INVALIDCALL;
   UINT isize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
   if ((size_t)(start_index + n) * isize > ib->data().size()) return D3DERR_INVALIDCALL;
-  const uint8_t* streams[kStreams] = {};
-  UINT strides[kStreams] = {};
+  StreamView streams[kStreams];
   for (int i = 0; i < kStreams; ++i)
-    if (VertexBuffer* b = state_.streams[i].buffer.get()) {
-      streams[i] = b->data().data();
-      strides[i] = state_.streams[i].stride;
-      if (i == 0 && (size_t)(state_.base_vertex + min_index + num_vertices) * strides[0] > b->data().size())
-        return D3DERR_INVALIDCALL;
-    }
-  if (!streams[0]) return D3DERR_INVALIDCALL;
-  return Draw(type, count, streams, strides, state_.base_vertex + min_index, num_vertices,
-              ib->data().data() + (size_t)start_index * isize, ib->format(), state_.base_vertex);
+    if (VertexBuffer* b = state_.streams[i].buffer.get())
+      streams[i] = {b->data().data(), b->data().size(), state_.streams[i].stride};
+  if (!streams[0].data) return D3DERR_INVALIDCALL;
+  return Draw(type, count, streams, ib->data().data() + (size_t)start_index * isize, ib->format(), 0,
+              state_.base_vertex);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) {
   UINT n = VertexCount(type, count);
   if (!data || (n == 0 && count > 0)) return D3DERR_INVALIDCALL;
-  const uint8_t* streams[kStreams] = {static_cast<const uint8_t*>(data)};
-  UINT strides[kStreams] = {stride};
-  HRESULT hr = Draw(type, count, streams, strides, 0, n, nullptr, D3DFMT_UNKNOWN, 0);
-  // Drawing from user memory leaves stream 0 and the indices unset.
+  StreamView streams[kStreams];
+  streams[0] = {static_cast<const uint8_t*>(data), (size_t)n * stride, stride};
+  HRESULT hr = Draw(type, count, streams, nullptr, D3DFMT_UNKNOWN, 0, 0);
+  // Drawing from user memory leaves stream 0 unset.
   state_.streams[0].buffer.Set(nullptr);
   state_.streams[0].stride = 0;
   return hr;
@@ -120,9 +108,10 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UI
   UINT n = VertexCount(type, count);
   if (!data || !indices || (n == 0 && count > 0)) return D3DERR_INVALIDCALL;
   if (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
-  const uint8_t* streams[kStreams] = {static_cast<const uint8_t*>(data)};
-  UINT strides[kStreams] = {stride};
-  HRESULT hr = Draw(type, count, streams, strides, min_index, num_vertices, indices, index_format, 0);
+  StreamView streams[kStreams];
+  streams[0] = {static_cast<const uint8_t*>(data), (size_t)(min_index + num_vertices) * stride, stride};
+  HRESULT hr = Draw(type, count, streams, indices, index_format, 0, 0);
+  // Drawing from user memory leaves stream 0 and the indices unset.
   state_.streams[0].buffer.Set(nullptr);
   state_.streams[0].stride = 0;
   state_.indices.Set(nullptr);

@@ -1,0 +1,20 @@
+// The fixed-function pixel stages: texture stages, specular add, alpha test,
+// blending and the write to the target.
+#pragma once
+
+#include "d3d8/raster/raster.h"
+#include "d3d8/raster/sampler.h"
+
+namespace d3d8::raster {
+
+// The colour of one pixel from its interpolated attributes; lod[s] is the
+// level of detail of stage s.
+Color ShadeStages(const PixelState& s, const float* attributes, const float* lod);
+
+bool Compare(DWORD func, float value, float reference);
+bool AlphaTest(const PixelState& s, float alpha);
+
+// Blends src with the pixel at p (in the target's format) and writes it.
+void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src);
+
+}  // namespace d3d8::raster

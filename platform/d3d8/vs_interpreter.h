@@ -1,0 +1,17 @@
+// Runs a vs.1.x function on one vertex.
+#pragma once
+
+#include "d3d8/vertex_shader.h"
+
+namespace d3d8 {
+
+struct ShaderOutput {
+  float pos[4];
+  float color[2][4];
+  float tex[8][4];
+};
+
+// in: the input registers v0..v15; constants: c0..c95.
+void RunVertexShader(const VertexShader& vs, const float in[16][4], const float constants[][4], ShaderOutput* out);
+
+}  // namespace d3d8
