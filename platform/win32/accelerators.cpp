@@ -51,9 +51,9 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL table, LPMSG msg) {
   if (it == Tables().end()) return 0;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;
   bool alt = msg->message == WM_SYSKEYDOWN ? (msg->lParam & (1L << 29)) != 0
-                                           : platform::VirtualKeyDown(VK_MENU);
-  bool ctrl = platform::VirtualKeyDown(VK_CONTROL);
-  bool shift = platform::VirtualKeyDown(VK_SHIFT);
+                                           : platform::MessageKeyDown(VK_MENU);
+  bool ctrl = platform::MessageKeyDown(VK_CONTROL);
+  bool shift = platform::MessageKeyDown(VK_SHIFT);
   for (const ACCEL& a : it->second) {
     bool match;
     if (a.fVirt & FVIRTKEY) {

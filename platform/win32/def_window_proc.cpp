@@ -54,7 +54,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   int vk = static_cast<int>(msg->wParam);
-  bool shift = VirtualKeyDown(VK_SHIFT);
+  bool shift = MessageKeyDown(VK_SHIFT);
   int ch = 0;
   if (vk >= 'A' && vk <= 'Z')
     ch = shift ? vk : vk - 'A' + 'a';
@@ -62,7 +62,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     ch = vk;
   else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB)
     ch = vk == VK_SPACE ? ' ' : vk;
-  if (!ch || VirtualKeyDown(VK_CONTROL)) return FALSE;
+  if (!ch || MessageKeyDown(VK_CONTROL)) return FALSE;
   PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                static_cast<WPARAM>(ch), msg->lParam);
   return TRUE;

@@ -10,6 +10,7 @@ namespace {
 
 uint8_t g_dik[256];
 bool g_vk[256];
+bool g_vk_sync[256];
 std::vector<ForegroundListener>& Listeners() {
   static std::vector<ForegroundListener> listeners;
   return listeners;
@@ -89,8 +90,8 @@ const uint8_t* DikState() { return g_dik; }
 
 bool VirtualKeyDown(int vk) { return vk >= 0 && vk < 256 && g_vk[vk]; }
 
-void SetKeyState(const KeyCodes& key, bool down) {
-  if (key.dik) g_dik[key.dik] = down ? 0x80 : 0;
+namespace {
+void SetVirtualKeys(bool* g_vk, const KeyCodes& key, bool down) {
   if (int sided = SidedVirtualKey(key.dik)) {
     g_vk[sided] = down;
     // The generic key is down while either of its two keys is.
@@ -106,10 +107,41 @@ void SetKeyState(const KeyCodes& key, bool down) {
     g_vk[key.vk] = down;
   }
 }
+}  // namespace
+
+void SetKeyState(const KeyCodes& key, bool down) {
+  if (key.dik) g_dik[key.dik] = down ? 0x80 : 0;
+  SetVirtualKeys(g_vk, key, down);
+}
+
+bool MessageKeyDown(int vk) { return vk >= 0 && vk < 256 && g_vk_sync[vk]; }
+
+void NoteRetrievedMessage(const MSG& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      int dik = static_cast<int>((msg.lParam >> 16) & 0x7F) | ((msg.lParam & (1L << 24)) ? 0x80 : 0);
+      KeyCodes k = KeyCodesFromDik(dik);
+      if (!k.vk) k.vk = static_cast<int>(msg.wParam);
+      SetVirtualKeys(g_vk_sync, k, msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN);
+      break;
+    }
+    case WM_LBUTTONDOWN: g_vk_sync[VK_LBUTTON] = true; break;
+    case WM_LBUTTONUP: g_vk_sync[VK_LBUTTON] = false; break;
+    case WM_RBUTTONDOWN: g_vk_sync[VK_RBUTTON] = true; break;
+    case WM_RBUTTONUP: g_vk_sync[VK_RBUTTON] = false; break;
+    case WM_MBUTTONDOWN: g_vk_sync[VK_MBUTTON] = true; break;
+    case WM_MBUTTONUP: g_vk_sync[VK_MBUTTON] = false; break;
+    default: break;
+  }
+}
 
 void ReleaseAllKeys() {
   for (auto& b : g_dik) b = 0;
   for (auto& b : g_vk) b = false;
+  for (auto& b : g_vk_sync) b = false;
 }
 
 void AddForegroundListener(ForegroundListener listener) { Listeners().push_back(listener); }
@@ -135,7 +167,9 @@ void SetCursorPosition(POINT p) { g_cursor = p; }
 }  // namespace platform
 
 SHORT WINAPI GetKeyState(int vk) {
-  return platform::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
+  return platform::MessageKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT WINAPI GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+SHORT WINAPI GetAsyncKeyState(int vk) {
+  return platform::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
+}

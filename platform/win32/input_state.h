@@ -20,11 +20,17 @@ KeyCodes KeyCodesFromDik(int dik);
 // The key that gives a virtual key (the left one of a pair), 0 when none.
 int DikFromVirtualKey(int vk);
 
-// Key bytes by DirectInput code (0x80 while down), and virtual-key state.
+// Key bytes by DirectInput code (0x80 while down), and virtual-key state as
+// the window system reports it now.
 const uint8_t* DikState();
 bool VirtualKeyDown(int vk);
 void SetKeyState(const KeyCodes& key, bool down);
 void ReleaseAllKeys();
+
+// Virtual-key state as of the last key message retrieved (what GetKeyState
+// and the accelerators see); retrieving a key message updates it.
+bool MessageKeyDown(int vk);
+void NoteRetrievedMessage(const MSG& msg);
 
 // Called when the foreground window changes (the keyboard device listens).
 using ForegroundListener = void (*)(HWND old_window, HWND new_window);

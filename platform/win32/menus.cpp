@@ -17,7 +17,12 @@ std::map<uintptr_t, std::unique_ptr<Menu>>& Menus() {
   return menus;
 }
 uintptr_t g_next_menu = 0x20000;
-PopupChooser g_popup_chooser;
+
+// Set from the testing layer's start-up, so not a plain global.
+PopupChooser& Chooser() {
+  static PopupChooser chooser;
+  return chooser;
+}
 
 HMENU NewMenu(bool popup) {
   HMENU h = reinterpret_cast<HMENU>(g_next_menu);
@@ -81,7 +86,7 @@ void FinishMenuLoop(HWND owner, UINT command, bool popup) {
   (void)popup;
 }
 
-void SetPopupChooser(PopupChooser chooser) { g_popup_chooser = std::move(chooser); }
+void SetPopupChooser(PopupChooser chooser) { Chooser() = std::move(chooser); }
 
 }  // namespace platform
 
@@ -198,8 +203,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, L
   CallProc(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   {
     ModalScope modal(owner);
-    if (g_popup_chooser)
-      command = g_popup_chooser(menu, x, y);
+    if (Chooser())
+      command = Chooser()(menu, x, y);
     else if (!backend::GetVideo().headless())
       command = RunPopupMenu(owner, menu, x, y);
     if (command && !MenuHasCommand(menu, command)) command = 0;

@@ -145,7 +145,10 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi, UINT remove) {
     for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
       if (!Matches(*it, hWnd, lo, hi)) continue;
       *msg = *it;
-      if (remove & PM_REMOVE) g_posted.erase(it);
+      if (remove & PM_REMOVE) {
+        g_posted.erase(it);
+        NoteRetrievedMessage(*msg);
+      }
       NoteMessageTime();
       return TRUE;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class RecordingWindow : public ::testing::Test {
   }
   static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (Interesting(m)) Log().push_back({m, w, l});
+    if (OnMessage() && OnMessage()(h, m, w, l)) return 0;
     if (m == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {100, 100};
     if (m == WM_CLOSE && close_destroys_) {
       DestroyWindow(h);
@@ -47,8 +49,15 @@ class RecordingWindow : public ::testing::Test {
     return DefWindowProcA(h, m, w, l);
   }
 
+  // A test's own handling, run first; returning true ends the message there.
+  static std::function<bool(HWND, UINT, WPARAM, LPARAM)>& OnMessage() {
+    static std::function<bool(HWND, UINT, WPARAM, LPARAM)> f;
+    return f;
+  }
+
   void SetUp() override {
     Log().clear();
+    OnMessage() = nullptr;
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc = {};

@@ -1,0 +1,191 @@
+// Keys, accelerators, menus and message boxes as the user drives them.
+#include "platform/dinput8.h"
+#include "window_fixture.h"
+
+namespace win32_test {
+namespace {
+
+using InputTest = RecordingWindow;
+
+std::vector<WPARAM> Commands(const std::vector<Received>& log) {
+  std::vector<WPARAM> out;
+  for (const auto& r : log)
+    if (r.msg == WM_COMMAND) out.push_back(LOWORD(r.wParam));
+  return out;
+}
+
+TEST_F(InputTest, AcceleratorTableMatchesKeysAndModifiersExactly) {
+  HWND h = Open();
+  Drain();
+  HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(113));
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    std::vector<int> hold;
+    int key;
+    int command;  // 0: not an accelerator
+  } cases[] = {
+      {{}, VK_ESCAPE, 40006},           {{}, VK_F2, 40002},          {{VK_MENU}, VK_RETURN, 40003},
+      {{VK_MENU}, 'X', 40006},          {{}, VK_RETURN, 0},          {{}, 'X', 0},
+      {{VK_CONTROL, VK_MENU}, 'X', 0},  {{VK_SHIFT}, VK_ESCAPE, 0},  {{VK_MENU}, VK_F2, 0},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    for (int k : c.hold) testing_platform::PressKey(h, k);
+    testing_platform::PressKey(h, c.key);
+    testing_platform::ReleaseKey(h, c.key);
+    for (auto k = c.hold.rbegin(); k != c.hold.rend(); ++k) testing_platform::ReleaseKey(h, *k);
+    MSG msg;
+    int consumed = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (TranslateAcceleratorA(h, table, &msg)) {
+        ++consumed;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    std::vector<WPARAM> want;
+    if (c.command) want.push_back(static_cast<WPARAM>(c.command));
+    EXPECT_EQ(Commands(Log()), want) << "key " << c.key;
+    EXPECT_EQ(consumed, c.command ? 1 : 0) << "key " << c.key;
+  }
+}
+
+TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
+  HWND h = Open();
+  Drain();
+  Log().clear();
+  testing_platform::PressKey(h, VK_MENU);
+  testing_platform::TapKey(h, VK_RETURN);
+  testing_platform::ReleaseKey(h, VK_MENU);
+  testing_platform::TapKey(h, VK_RETURN);
+  Drain();
+  std::vector<UINT> keys;
+  for (const auto& r : Log())
+    if (r.wParam == VK_RETURN) keys.push_back(r.msg);
+  EXPECT_EQ(keys, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_KEYDOWN, WM_KEYUP}));
+}
+
+TEST_F(InputTest, MenuBarPickPostsTheCommandAfterTheLoop) {
+  HWND h = Open(400, 300, true);
+  Drain();
+  Log().clear();
+  EXPECT_FALSE(testing_platform::PickMenuItem(h, 40003)) << "not on the menu";
+  ASSERT_TRUE(testing_platform::PickMenuItem(h, 40002));
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP}));
+  Drain();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP, WM_COMMAND}));
+  EXPECT_EQ(Log().back().wParam, 40002u);
+}
+
+TEST_F(InputTest, RightClickOpensTheContextMenuAndItsPickIsPostedAfterTheLoop) {
+  HWND h = Open(400, 300, true);
+  Drain();
+  RECT w;
+  GetWindowRect(h, &w);
+  POINT where = {};
+  OnMessage() = [&](HWND hwnd, UINT m, WPARAM, LPARAM l) {
+    if (m != WM_CONTEXTMENU) return false;
+    where = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(142));
+    TrackPopupMenuEx(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, where.x, where.y, hwnd, nullptr);
+    DestroyMenu(menu);
+    return true;
+  };
+  testing_platform::ClearPopupLog();
+  testing_platform::ScriptPopupPicks({40006});
+  testing_platform::MouseButton(h, 3, true, 30, 40);
+  testing_platform::MouseButton(h, 3, false, 30, 40);
+  Log().clear();
+  Drain();
+  EXPECT_EQ(where.x, w.left + 30);
+  EXPECT_EQ(where.y, w.top + 20 + 40);
+  ASSERT_EQ(testing_platform::PopupLog().size(), 1u);
+  EXPECT_EQ(testing_platform::PopupLog()[0].commands, (std::vector<UINT>{40002, 40006}));
+  std::vector<UINT> order;
+  for (const auto& r : Log())
+    if (r.msg != WM_RBUTTONUP) order.push_back(r.msg);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CONTEXTMENU, WM_ENTERMENULOOP, WM_EXITMENULOOP, WM_COMMAND}));
+  EXPECT_EQ(Commands(Log()), std::vector<WPARAM>{40006});
+}
+
+TEST_F(InputTest, WhileABoxIsUpOnlyPaintsReachTheWindow) {
+  HWND h = Open();
+  Drain();
+  Log().clear();
+  testing_platform::ClearMessageBoxLog();
+  testing_platform::ScriptMessageBoxAnswers({IDNO});
+  testing_platform::DuringNextMessageBox([h] {
+    testing_platform::UserClose(h);
+    testing_platform::PressKey(h, VK_ESCAPE);
+    testing_platform::Expose(h);
+  });
+  int answer = MessageBoxA(nullptr, "Error 4434  Contine? (or NO to throw)", "ERROR", 0x2014);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(Messages(), std::vector<UINT>{WM_PAINT});
+  EXPECT_TRUE(IsWindow(h));
+  ASSERT_EQ(testing_platform::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(testing_platform::MessageBoxLog()[0].type, 0x2014u);
+  // The close and the key come once the box is gone.
+  Drain();
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(InputTest, KeyboardDeviceReadsKeysOnlyWhileItsWindowIsInTheForeground) {
+  HWND h = Open();
+  Drain();
+  IDirectInput8A* di = nullptr;
+  ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
+                               reinterpret_cast<void**>(&di), nullptr),
+            DI_OK);
+  IDirectInputDevice8A* kbd = nullptr;
+  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kbd, nullptr), DI_OK);
+  ASSERT_EQ(kbd->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+  ASSERT_EQ(kbd->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY), DI_OK);
+  ASSERT_EQ(kbd->Acquire(), DI_OK);
+  BYTE keys[256];
+  testing_platform::PressDik(h, DIK_RIGHT);
+  testing_platform::PressKey(h, 'Z');
+  Drain();
+  ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
+  EXPECT_EQ(keys[DIK_RIGHT], 0x80);
+  EXPECT_EQ(keys[DIK_Z], 0x80);
+  EXPECT_EQ(keys[DIK_LEFT], 0);
+  // The window loses the foreground: the device is lost once, then not acquired.
+  testing_platform::LoseFocus(h);
+  Drain();
+  EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_INPUTLOST);
+  EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_NOTACQUIRED);
+  EXPECT_EQ(kbd->Acquire(), DIERR_OTHERAPPHASPRIO);
+  testing_platform::GainFocus(h);
+  Drain();
+  ASSERT_EQ(kbd->Acquire(), DI_OK);
+  ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
+  EXPECT_EQ(keys[DIK_RIGHT], 0) << "keys held when the focus went are released";
+  testing_platform::ReleaseDik(h, DIK_RIGHT);
+  testing_platform::ReleaseKey(h, 'Z');
+  Drain();
+  EXPECT_EQ(kbd->GetDeviceState(255, keys), DIERR_INVALIDPARAM);
+  EXPECT_EQ(kbd->Release(), 0u);
+  EXPECT_EQ(di->Release(), 0u);
+}
+
+TEST(DirectInputCreate, RefusesWrongVersionsInterfacesAndDevices) {
+  void* out = nullptr;
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  EXPECT_EQ(DirectInput8Create(self, 0x0700, IID_IDirectInput8A, &out, nullptr), DIERR_OLDDIRECTINPUTVERSION);
+  EXPECT_EQ(DirectInput8Create(self, 0x0800, GUID_SysKeyboard, &out, nullptr), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  ASSERT_EQ(DirectInput8Create(self, 0x0800, IID_IDirectInput8A, &out, nullptr), DI_OK);
+  auto* di = static_cast<IDirectInput8A*>(out);
+  IDirectInputDevice8A* dev = reinterpret_cast<IDirectInputDevice8A*>(1);
+  EXPECT_EQ(di->CreateDevice(GUID_SysMouse, &dev, nullptr), DIERR_DEVICENOTREG);
+  EXPECT_EQ(dev, nullptr);
+  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &dev, nullptr), DI_OK);
+  EXPECT_EQ(dev->Acquire(), DIERR_INVALIDPARAM) << "no data format yet";
+  dev->Release();
+  di->Release();
+}
+
+}  // namespace
+}  // namespace win32_test
