@@ -6,13 +6,7 @@
 
 #include "text/text_vertex.h"
 
-namespace {
-
-// The quad buffer: room for 300 screen-space records, 50 glyph quads.
-constexpr UINT kQuadBufferBytes = 300 * sizeof(TextVertex2D);
-static_assert(kQuadBufferBytes == 8400, "quad buffer size");
-
-}  // namespace
+static_assert(TextureFont::kQuadBufferBytes == 300 * sizeof(TextVertex2D), "quad buffer size");
 
 TextureFont::TextureFont(const char* faceName, DWORD pointSize, DWORD styleFlags)
     : m_dwPointSize(pointSize),

@@ -29,6 +29,10 @@ constexpr DWORD TEXTDRAW_SMOOTH = 0x0004;    // linear instead of point sampling
 
 class TextureFont {
  public:
+  // The quad buffer: room for 300 screen-space records of 28 bytes, 50
+  // glyph quads.
+  static constexpr UINT kQuadBufferBytes = 8400;
+
   TextureFont(const char* faceName, DWORD pointSize, DWORD styleFlags = 0);
   ~TextureFont();
   TextureFont(const TextureFont&) = delete;
@@ -60,8 +64,12 @@ class TextureFont {
   DWORD TextureWidth() const { return m_dwTextureWidth; }
   DWORD TextureHeight() const { return m_dwTextureHeight; }
   FLOAT TextureScale() const { return m_fTextureScale; }
-  // The rectangle (left u, top v, right u, bottom v) of a character 32..126.
-  const FLOAT* GlyphRect(char c) const { return m_GlyphRects[static_cast<BYTE>(c) - 32]; }
+  // The rectangle (left u, top v, right u, bottom v) of a character 32..126;
+  // null for any other byte.
+  const FLOAT* GlyphRect(char c) const {
+    const BYTE b = static_cast<BYTE>(c);
+    return b >= 32 && b <= 126 ? m_GlyphRects[b - 32] : nullptr;
+  }
   // True once a glyph sheet has been built for the current device.
   bool HasGlyphSheet() const { return m_bSheetValid; }
 

@@ -176,7 +176,7 @@ HRESULT TextureFont::DrawGlyphs(const char* text, DWORD flags, GlyphLayout& layo
 
   // A batch is drawn as soon as the next quad would not fit the buffer.
   const UINT quadBytes = 6 * layout.Stride();
-  const UINT quadsPerBatch = (300 * sizeof(TextVertex2D)) / quadBytes;
+  const UINT quadsPerBatch = kQuadBufferBytes / quadBytes;
   HRESULT result = S_OK;
   BYTE* vertices = nullptr;
   UINT quads = 0;
