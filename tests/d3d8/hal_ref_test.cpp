@@ -1,0 +1,90 @@
+// The HAL device (tiled, on worker threads) and the REF device (one thread)
+// draw the same pixels for a scene like the game's.
+#include "device_fixture.h"
+#include "platform/d3dx8.h"
+
+namespace d3d8_test {
+namespace {
+
+using testing_platform::Frame;
+
+struct TLVertex {
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+
+Frame DrawScene(IDirect3DDevice8* d) {
+  ID3DXMesh* teapot = nullptr;
+  ID3DXMesh* sphere = nullptr;
+  EXPECT_EQ(D3DXCreateTeapot(d, &teapot, nullptr), D3D_OK);
+  EXPECT_EQ(D3DXCreateSphere(d, 0.75f, 8, 8, &sphere, nullptr), D3D_OK);
+  D3DMATERIAL8 m{};
+  m.Diffuse = m.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
+  d->SetMaterial(&m);
+  D3DLIGHT8 l{};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Diffuse = {1, 1, 1, 0};
+  D3DXVECTOR3 dir(-1.0f, -1.0f, 2.0f);
+  D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&l.Direction), &dir);
+  l.Range = 1000.0f;
+  d->SetLight(0, &l);
+  d->LightEnable(0, TRUE);
+  d->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  D3DXMATRIX view, proj, world;
+  D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 160.0f / 120.0f, 1.0f, 100.0f);
+  d->SetTransform(D3DTS_VIEW, &view);
+  d->SetTransform(D3DTS_PROJECTION, &proj);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
+  d->BeginScene();
+  for (int i = 0; i < 13; ++i) {
+    D3DXMatrixRotationY(&world, 0.4f * (float)i);
+    world._41 = -5.0f + (float)(i % 5) * 2.5f;
+    world._43 = -4.0f + (float)(i / 5) * 3.5f;
+    d->SetTransform(D3DTS_WORLD, &world);
+    (i % 2 ? sphere : teapot)->DrawSubset(0);
+  }
+  // Blended text-like quads across the top.
+  d->SetRenderState(D3DRS_ZENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  for (int q = 0; q < 20; ++q) {
+    float x0 = q * 8.0f - 0.5f, x1 = x0 + 7.0f, y0 = 1.5f, y1 = 12.5f;
+    D3DCOLOR c = 0x80FFFF00;
+    TLVertex v[6] = {{x0, y1, 0.9f, 1, c, 0, 1}, {x0, y0, 0.9f, 1, c, 0, 0}, {x1, y1, 0.9f, 1, c, 1, 1},
+                     {x1, y0, 0.9f, 1, c, 1, 0}, {x1, y1, 0.9f, 1, c, 1, 1}, {x0, y0, 0.9f, 1, c, 0, 0}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(TLVertex));
+  }
+  d->EndScene();
+  teapot->Release();
+  sphere->Release();
+  return testing_platform::ReadBackBuffer(d);
+}
+
+TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
+  IDirect3DDevice8* hal = Create(D3DDEVTYPE_HAL, 160, 120);
+  IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 160, 120);
+  ASSERT_NE(hal, nullptr);
+  ASSERT_NE(ref, nullptr);
+  Frame a = DrawScene(hal), b = DrawScene(ref);
+  ASSERT_EQ(a.pixels.size(), b.pixels.size());
+  size_t differ = 0, red = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    differ += a.pixels[i] != b.pixels[i];
+    red += (a.pixels[i] & 0xFFFF) == 0 && (a.pixels[i] & 0xFF0000) != 0;
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_GT(red, 500u);  // the lit objects are there
+  // The blended quads: yellow at half over blue.
+  EXPECT_EQ(a.At(3, 5) & 0xFFFFFF, 0x80807Fu);
+  EXPECT_EQ(hal->Release(), 0u);
+  EXPECT_EQ(ref->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace d3d8_test

@@ -1,0 +1,139 @@
+// Textures from files and vertex shaders from source text, shown by the
+// texels they give and the pixels they draw.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../d3d8/device_fixture.h"
+#include "platform/d3dx8.h"
+
+namespace d3d8_test {
+namespace {
+
+std::string TempPath(const char* name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/vantrell_d3dx_" + std::to_string(getpid()) + "_" + name;
+}
+
+// A 32-bit uncompressed TGA, top-left origin.
+void WriteTga(const std::string& path, int w, int h, const std::vector<uint32_t>& argb) {
+  std::ofstream f(path, std::ios::binary);
+  unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              (unsigned char)w, (unsigned char)(w >> 8), (unsigned char)h, (unsigned char)(h >> 8),
+                              32, 0x28};
+  f.write(reinterpret_cast<char*>(header), 18);
+  for (uint32_t c : argb) {
+    unsigned char px[4] = {(unsigned char)c, (unsigned char)(c >> 8), (unsigned char)(c >> 16),
+                           (unsigned char)(c >> 24)};
+    f.write(reinterpret_cast<char*>(px), 4);
+  }
+}
+
+uint32_t Texel32(IDirect3DTexture8* t, UINT level, UINT x, UINT y) {
+  D3DLOCKED_RECT lr;
+  t->LockRect(level, &lr, nullptr, D3DLOCK_READONLY);
+  uint32_t v = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+  t->UnlockRect(level);
+  return v;
+}
+
+class D3DXTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device_ = Create(D3DDEVTYPE_HAL, 16, 16);
+    ASSERT_NE(device_, nullptr);
+  }
+};
+
+TEST_F(D3DXTest, TextureFromFileKeepsTexelsAndBuildsLevels) {
+  std::string path = TempPath("four.tga");
+  WriteTga(path, 4, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF,  //
+                        0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF});
+  IDirect3DTexture8* tex = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &tex), D3D_OK);
+  D3DSURFACE_DESC d;
+  tex->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Format, D3DFMT_A8R8G8B8);  // the file has alpha
+  EXPECT_EQ(d.Width, 4u);
+  EXPECT_EQ(d.Height, 2u);
+  EXPECT_EQ(tex->GetLevelCount(), 3u);  // 4x2, 2x1, 1x1
+  EXPECT_EQ(Texel32(tex, 0, 0, 1), 0xFFFF0000u);
+  EXPECT_EQ(Texel32(tex, 0, 3, 0), 0x80FFFFFFu);
+  EXPECT_EQ(Texel32(tex, 1, 0, 0), 0xFF808000u);  // the mean of red and green
+  tex->Release();
+
+  // The caller's format and a colour key, as the media loader asks.
+  D3DXIMAGE_INFO info;
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A4R4G4B4,
+                                         D3DPOOL_MANAGED, 0x70004, 0x70004, 0xFF00FF00, &info, nullptr, &tex),
+            D3D_OK);
+  EXPECT_EQ(info.Width, 4u);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_TGA);
+  D3DLOCKED_RECT lr;
+  tex->LockRect(0, &lr, nullptr, 0);
+  const uint16_t* row = static_cast<const uint16_t*>(lr.pBits);
+  EXPECT_EQ(row[0], 0xFF00u);
+  EXPECT_EQ(row[1], 0x0000u);  // the key colour became transparent black
+  EXPECT_EQ(row[3], 0x8FFFu);
+  tex->UnlockRect(0);
+  tex->Release();
+  std::remove(path.c_str());
+}
+
+TEST_F(D3DXTest, TextureFromFileFailures) {
+  IDirect3DTexture8* tex = nullptr;
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, TempPath("missing.png").c_str(), &tex), D3DERR_NOTFOUND);
+  std::string bad = TempPath("bad.png");
+  std::ofstream(bad) << "not an image";
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, bad.c_str(), &tex), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(tex, nullptr);
+  std::remove(bad.c_str());
+}
+
+TEST_F(D3DXTest, AssembledShaderDrawsThroughTheDevice) {
+  const char* src =
+      "vs.1.1\n"
+      "; position through the matrix in c0..c3, colour from c4\n"
+      "m4x4 oPos, v0, c0\n"
+      "mov oD0, c4  // flat colour\n";
+  LPD3DXBUFFER code = nullptr, errors = nullptr;
+  ASSERT_EQ(D3DXAssembleShader(src, (UINT)std::strlen(src), 0, nullptr, &code, &errors), D3D_OK);
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
+  DWORD handle = 0;
+  ASSERT_EQ(device_->CreateVertexShader(decl, static_cast<const DWORD*>(code->GetBufferPointer()), &handle, 0),
+            D3D_OK);
+  code->Release();
+  EXPECT_EQ(handle & 1u, 1u);
+  float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Transposed rows for m4x4 (dot with each constant row): identity either way.
+  device_->SetVertexShaderConstant(0, identity, 4);
+  float color[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  device_->SetVertexShaderConstant(4, color, 1);
+  ASSERT_EQ(device_->SetVertexShader(handle), D3D_OK);
+  float tri[9] = {-1, -1, 0.5f, -1, 3, 0.5f, 3, -1, 0.5f};
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, 12), D3D_OK);
+  EXPECT_EQ(testing_platform::ReadBackBuffer(device_).At(8, 8) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(device_->DeleteVertexShader(handle), D3D_OK);
+  EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3DXTest, AssemblerReportsTheFaultyLine) {
+  const char* src = "vs.1.1\nmov oPos, q7\n";
+  LPD3DXBUFFER code = nullptr, errors = nullptr;
+  EXPECT_EQ(D3DXAssembleShader(src, (UINT)std::strlen(src), 0, nullptr, &code, &errors), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(code, nullptr);
+  ASSERT_NE(errors, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("(2): error"), std::string::npos);
+  errors->Release();
+  EXPECT_EQ(D3DXAssembleShaderFromFileA(TempPath("none.vsh").c_str(), 0, nullptr, &code, nullptr), D3DERR_NOTFOUND);
+}
+
+}  // namespace
+}  // namespace d3d8_test
