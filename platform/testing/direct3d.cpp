@@ -1,5 +1,7 @@
 #include "testing/direct3d.h"
 
+#include "backend/image_file.h"
+
 #include "d3d8/device.h"
 #include "d3d8/device_object.h"
 #include "d3d8/format.h"
@@ -65,6 +67,9 @@ ULONG DeviceReferenceCount(IDirect3DDevice8* device) {
 
 namespace testing_platform {
 
-bool WritePresentedFramePng(const std::string&) { return false; }
+bool WritePresentedFramePng(const std::string& path) {
+  const d3d8::PresentedFrame& f = d3d8::LastPresentedFrame();
+  return platform::backend::WritePngFile(path, f.pixels.data(), (int)f.width, (int)f.height);
+}
 
 }  // namespace testing_platform

@@ -111,8 +111,13 @@ Color ShadeStages(const PixelState& s, const float* at, const float* lod) {
   in.temp = {0, 0, 0, 0};
   for (int i = 0; i < s.stage_count; ++i) {
     const Stage& st = s.stages[i];
-    in.texture = Sample(st, at[kTexCoord + 2 * i], at[kTexCoord + 2 * i + 1], lod[i]);
-    Color c0 = Arg(st.color_arg[0], in), c1 = Arg(st.color_arg[1], in), c2 = Arg(st.color_arg[2], in);
+    in.texture = st.level_count == 0 ? Color{1, 1, 1, 1}
+                                     : Sample(st, at[kTexCoord + 2 * i], at[kTexCoord + 2 * i + 1], lod[i]);
+    const bool three = st.color_op == D3DTOP_MULTIPLYADD || st.color_op == D3DTOP_LERP;
+    Color c1 = Arg(st.color_arg[1], in);
+    Color c2 = st.color_op == D3DTOP_SELECTARG1 ? c1 : Arg(st.color_arg[2], in);
+    Color c0 = three ? Arg(st.color_arg[0], in) : c1;
+    if (st.color_op == D3DTOP_SELECTARG2) c1 = c2;
     Color out;
     if (st.color_op == D3DTOP_DOTPRODUCT3) {
       float d = Dot3(c1, c2);
@@ -124,9 +129,13 @@ Color ShadeStages(const PixelState& s, const float* at, const float* lod) {
     }
     if (st.alpha_op == D3DTOP_DISABLE) {
       out.a = in.current.a;
-    } else if (!(st.color_op == D3DTOP_DOTPRODUCT3)) {
-      Color a0 = Arg(st.alpha_arg[0], in), a1 = Arg(st.alpha_arg[1], in), a2 = Arg(st.alpha_arg[2], in);
-      out.a = st.alpha_op == D3DTOP_DOTPRODUCT3 ? Dot3(a1, a2) : Op(st.alpha_op, a1.a, a2.a, a0.a, a1.a, a2.a, in);
+    } else if (st.color_op != D3DTOP_DOTPRODUCT3) {
+      const bool three_a = st.alpha_op == D3DTOP_MULTIPLYADD || st.alpha_op == D3DTOP_LERP;
+      float a1 = st.alpha_op == D3DTOP_SELECTARG2 ? 0.0f : Arg(st.alpha_arg[1], in).a;
+      float a2 = st.alpha_op == D3DTOP_SELECTARG1 ? 0.0f : Arg(st.alpha_arg[2], in).a;
+      float a0 = three_a ? Arg(st.alpha_arg[0], in).a : 0.0f;
+      out.a = st.alpha_op == D3DTOP_DOTPRODUCT3 ? Dot3(Arg(st.alpha_arg[1], in), Arg(st.alpha_arg[2], in))
+                                                : Op(st.alpha_op, a1, a2, a0, a1, a2, in);
     }
     out = Sat(out);
     if (st.result_arg == D3DTA_TEMP)
@@ -165,11 +174,17 @@ void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src) {
   D3DFORMAT f = s.target.format;
   uint32_t dst_argb = 0;
   bool need_dst = s.blend || s.color_write != 0xF;
-  if (need_dst) dst_argb = ReadPixel(f, p);
+  const bool wide = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
+  if (need_dst) {
+    if (wide)
+      std::memcpy(&dst_argb, p, 4);
+    else
+      dst_argb = ReadPixel(f, p);
+  }
   Color out = src;
   if (s.blend) {
     Color d = Unpack(dst_argb);
-    if (!HasAlpha(f)) d.a = 1.0f;
+    if (f != D3DFMT_A8R8G8B8 && f != D3DFMT_A1R5G5B5) d.a = 1.0f;
     out.r = BlendChannel(s, src.r, d.r, src.a, d.a);
     out.g = BlendChannel(s, src.g, d.g, src.a, d.a);
     out.b = BlendChannel(s, src.b, d.b, src.a, d.a);
@@ -184,7 +199,7 @@ void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src) {
     if (!(s.color_write & D3DCOLORWRITEENABLE_ALPHA)) keep |= 0xFF000000u;
     argb = (argb & ~keep) | (dst_argb & keep);
   }
-  if (f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8)
+  if (wide)
     std::memcpy(p, &argb, 4);
   else
     WritePixel(f, argb, p);
