@@ -98,7 +98,7 @@ D3DCAPS8 RasteriserCaps(D3DDEVTYPE type, UINT adapter) {
   c.MaxPointSize = 1.0f;
   c.MaxPrimitiveCount = 0x000FFFFF;
   c.MaxVertexIndex = 0x00FFFFFF;
-  c.MaxStreams = 1;
+  c.MaxStreams = 16;
   c.MaxStreamStride = 256;
   c.VertexShaderVersion = D3DVS_VERSION(1, 1);
   c.MaxVertexShaderConst = 96;

@@ -1,6 +1,8 @@
 // The device's life: references, the lost / not-reset cycle, reset rules.
 #include "device_fixture.h"
 
+#include "d3d8/window_bridge.h"
+
 namespace d3d8_test {
 namespace {
 
@@ -84,6 +86,138 @@ TEST_F(DeviceTest, ChosenCreationCallFails) {
   EXPECT_EQ(d, nullptr);
   device_ = Create(D3DDEVTYPE_HAL);  // only once
   EXPECT_NE(device_, nullptr);
+}
+
+}  // namespace
+}  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+// A window bridge whose window has the focus when the test says so.
+class FullScreenTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    saved_ = d3d8::TheWindowBridge();
+    d3d8::WindowBridge& b = d3d8::TheWindowBridge();
+    b.is_window = [](HWND) { return true; };
+    b.has_focus = [](HWND) { return focused_; };
+    b.set_fullscreen = [](HWND, bool full, UINT) { fullscreen_ = full; };
+    focused_ = true;
+    fullscreen_ = false;
+  }
+  void TearDown() override {
+    DeviceTest::TearDown();
+    d3d8::TheWindowBridge() = saved_;
+  }
+  static D3DPRESENT_PARAMETERS FullScreenParams(UINT w, UINT h) {
+    D3DPRESENT_PARAMETERS p = WindowedParams(w, h);
+    p.Windowed = FALSE;
+    return p;
+  }
+
+  d3d8::WindowBridge saved_;
+  static inline bool focused_ = true;
+  static inline bool fullscreen_ = false;
+};
+
+TEST_F(FullScreenTest, LosesItselfWithTheFocusAndComesBackByReset) {
+  D3DPRESENT_PARAMETERS bad = FullScreenParams(700, 500);
+  IDirect3DDevice8* d = nullptr;
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &bad, &d),
+            D3DERR_INVALIDCALL);  // not a mode of the adapter
+  D3DPRESENT_PARAMETERS p = FullScreenParams(800, 600);
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
+            D3D_OK);
+  EXPECT_TRUE(fullscreen_);
+  D3DDISPLAYMODE mode;
+  d3d_->GetAdapterDisplayMode(0, &mode);
+  EXPECT_EQ(mode.Width, 800u);
+  EXPECT_EQ(mode.Height, 600u);
+
+  focused_ = false;
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);  // harmless while lost
+  focused_ = true;
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS w = WindowedParams(320, 240);
+  ASSERT_EQ(device_->Reset(&w), D3D_OK);
+  EXPECT_FALSE(fullscreen_);
+  d3d_->GetAdapterDisplayMode(0, &mode);
+  EXPECT_EQ(mode.Width, 1024u);  // the desktop again
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  // A window keeps rendering without the focus.
+  focused_ = false;
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(DeviceTest, HeadlessAdapterReportsTheFixedModesAndChecks) {
+  EXPECT_EQ(d3d_->GetAdapterCount(), 1u);
+  D3DADAPTER_IDENTIFIER8 id;
+  ASSERT_EQ(d3d_->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);
+  EXPECT_STREQ(id.Description, "Software Rasterizer");
+  ASSERT_EQ(d3d_->GetAdapterModeCount(0), 6u);
+  D3DDISPLAYMODE m;
+  d3d_->EnumAdapterModes(0, 4, &m);
+  EXPECT_EQ(m.Width, 800u);
+  EXPECT_EQ(m.Format, D3DFMT_R5G6B5);
+  D3DCAPS8 hal, ref;
+  d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &hal);
+  d3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &ref);
+  EXPECT_TRUE(hal.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_TRUE(hal.DevCaps & D3DDEVCAPS_PUREDEVICE);
+  EXPECT_FALSE(ref.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_TRUE(ref.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
+  EXPECT_GE(hal.MaxTextureWidth, 1024u);
+  struct Check {
+    HRESULT got, want;
+  };
+  const Check checks[] = {
+      {d3d_->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE), D3D_OK},
+      {d3d_->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE), D3D_OK},
+      {d3d_->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, FALSE), D3DERR_NOTAVAILABLE},
+      {d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                               D3DFMT_D16), D3D_OK},
+      {d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                               D3DFMT_D24S8), D3DERR_NOTAVAILABLE},  // no stencil here
+      {d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), D3D_OK},
+      {d3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16), D3D_OK},
+      {d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE), D3D_OK},
+      {d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES),
+       D3DERR_NOTAVAILABLE},
+      {d3d_->GetAdapterIdentifier(1, 0, &id), D3DERR_INVALIDCALL},
+  };
+  for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) EXPECT_EQ(checks[i].got, checks[i].want) << i;
+}
+
+TEST_F(DeviceTest, TestLayerSetsTheAdapters) {
+  d3d_->Release();
+  D3DDISPLAYMODE desk{1280, 1024, 60, D3DFMT_R5G6B5};
+  d3d8::AdapterConfig a = testing_platform::MakeDirect3DAdapter("one", desk, {{640, 480, 60, D3DFMT_R5G6B5}});
+  d3d8::AdapterConfig b = a;
+  b.hal.present = false;
+  b.ref.caps.Caps2 = 0;
+  testing_platform::SetDirect3DAdapters({a, b});
+  d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+  EXPECT_EQ(d3d_->GetAdapterCount(), 2u);
+  D3DCAPS8 caps;
+  EXPECT_EQ(d3d_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(d3d_->GetDeviceCaps(1, D3DDEVTYPE_REF, &caps), D3D_OK);
+  EXPECT_EQ(caps.AdapterOrdinal, 1u);
+  D3DDISPLAYMODE m;
+  d3d_->GetAdapterDisplayMode(0, &m);
+  EXPECT_EQ(m.Width, 1280u);
+  // A hardware behaviour on a device without hardware transform fails.
+  D3DPRESENT_PARAMETERS p = WindowedParams(64, 48);
+  p.BackBufferFormat = D3DFMT_R5G6B5;
+  IDirect3DDevice8* d = nullptr;
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d), D3D_OK);
+  d->Release();
+  testing_platform::ResetDirect3DAdapters();
 }
 
 }  // namespace

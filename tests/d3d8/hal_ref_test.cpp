@@ -1,5 +1,12 @@
 // The HAL device (tiled, on worker threads) and the REF device (one thread)
 // draw the same pixels for a scene like the game's.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "device_fixture.h"
 #include "platform/d3dx8.h"
 
@@ -84,6 +91,46 @@ TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
   EXPECT_EQ(a.At(3, 5) & 0xFFFFFF, 0x80807Fu);
   EXPECT_EQ(hal->Release(), 0u);
   EXPECT_EQ(ref->Release(), 0u);
+}
+
+TEST_F(DeviceTest, GameCameraShowsTheCubeTopLitAt119) {
+  device_ = Create(D3DDEVTYPE_HAL, 500, 375);
+  ID3DXMesh* cube = nullptr;
+  ASSERT_EQ(D3DXCreateBox(device_, 2.0f, 2.0f, 2.0f, &cube, nullptr), D3D_OK);
+  D3DMATERIAL8 m{};
+  m.Diffuse = m.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
+  device_->SetMaterial(&m);
+  D3DLIGHT8 l{};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Diffuse = {1, 1, 1, 0};
+  D3DXVECTOR3 dir(-1.0f, -1.0f, 2.0f);
+  D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&l.Direction), &dir);
+  l.Range = 1000.0f;
+  device_->SetLight(0, &l);
+  device_->LightEnable(0, TRUE);
+  device_->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  D3DXMATRIX view, proj;
+  D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 500.0f / 375.0f, 1.0f, 100.0f);
+  device_->SetTransform(D3DTS_VIEW, &view);
+  device_->SetTransform(D3DTS_PROJECTION, &proj);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
+  ASSERT_EQ(cube->DrawSubset(0), D3D_OK);
+  cube->Release();
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Frame f = testing_platform::LastPresentedFrame();
+  // The top face: N.L = 0.408 under the light, plus 15/255 ambient.
+  EXPECT_EQ(f.At(250, 187), 0xFF770000u);
+  EXPECT_EQ(f.At(5, 5), 0xFF0000FFu);  // the blue clear colour around it
+  std::string png = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vantrell_frame_" +
+                    std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(testing_platform::WritePresentedFramePng(png));
+  std::ifstream in(png, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  std::remove(png.c_str());
 }
 
 }  // namespace
