@@ -71,7 +71,7 @@ void AppShell::ReadBackBufferDesc() {
 
 void AppShell::SetUpCursor() {
   if (m_bFullScreenCursor && !m_bWindowMode) {
-    HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(m_hWnd, GCL_HCURSOR));
+    HCURSOR cursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(GetClassLongA(m_hWnd, GCL_HCURSOR)));
     CopyClassCursorToDevice(m_pDevice, cursor);
     m_pDevice->ShowCursor(TRUE);
   }

@@ -11,10 +11,6 @@ std::vector<D3DDISPLAYMODE> StandardModes(std::initializer_list<D3DFORMAT> forma
   return modes;
 }
 
-FakeDirect3D::~FakeDirect3D() {
-  if (real_) real_->Release();
-}
-
 HRESULT FakeDirect3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) {
   if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
   std::memset(id, 0, sizeof(*id));
@@ -93,11 +89,7 @@ HRESULT FakeDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DW
   } else if (adapter < adapters.size()) {
     hr = adapters[adapter].createResult[type == D3DDEVTYPE_HAL ? 0 : 1];
   }
-  if (SUCCEEDED(hr)) {
-    // The device itself is the platform's, on its one adapter.
-    if (real_ == nullptr) real_ = Direct3DCreate8(D3D_SDK_VERSION);
-    hr = real_ ? real_->CreateDevice(0, type, focus, behavior, params, device) : E_FAIL;
-  }
+  if (SUCCEEDED(hr)) *device = new FakeDevice();
   log.push_back("CreateDevice(" + std::to_string(adapter) + "," + std::to_string(type) + ")");
   creates.push_back({adapter, type, focus, behavior, *params, hr});
   return hr;

@@ -1,7 +1,7 @@
 // A Direct3D object for tests that need adapters the platform does not have:
 // adapters, modes, caps and check results come from a table, every call is
-// logged, and device creation either fails with a scripted code or is handed
-// to the platform's own Direct3D object (adapter 0), so the device is real.
+// logged, and device creation either fails with a scripted code or makes a
+// device that does nothing (the platform's test double).
 #pragma once
 
 #include <deque>
@@ -11,6 +11,18 @@
 #include <vector>
 
 #include "platform/d3d8.h"
+#include "testing/null_device.h"
+
+// The device FakeDirect3D makes: it accepts everything and deletes itself
+// on its last release.
+class FakeDevice : public testing_platform::NullDevice {
+ public:
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+};
 
 struct FakeAdapter {
   std::string description = "Test Adapter";
@@ -31,7 +43,6 @@ std::vector<D3DDISPLAYMODE> StandardModes(std::initializer_list<D3DFORMAT> forma
 class FakeDirect3D : public IDirect3D8 {
  public:
   FakeDirect3D() = default;
-  ~FakeDirect3D() override;
 
   std::vector<FakeAdapter> adapters;
   std::vector<std::string> log;  // checks and creations, in order
@@ -70,7 +81,4 @@ class FakeDirect3D : public IDirect3D8 {
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override;
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                        D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
-
- private:
-  IDirect3D8* real_ = nullptr;
 };

@@ -1,0 +1,82 @@
+// Common set-up of the shell tests: the shell's process state and the
+// platform's test controls start fresh for every test, and a launched shell
+// can be run with actions scripted by frame number.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recording_shell.h"
+#include "shell/process_state.h"
+#include "testing/testing.h"
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell_state::ResetAll();
+    testing_platform::ClearMessageBoxLog();
+  }
+
+  static std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : testing_platform::MessageBoxLog()) texts.push_back(box.text);
+    return texts;
+  }
+};
+
+// A shell launched on the platform's headless window system and Direct3D.
+class LaunchedShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    testing_platform::UseTemporaryRegistry();
+    testing_platform::ResetDirect3DAdapters();
+    testing_platform::ClearDirect3DFailures();
+    testing_platform::ClearPopupLog();
+  }
+  void TearDown() override {
+    testing_platform::ClearDirect3DFailures();
+    testing_platform::ResetDirect3DAdapters();
+    testing_platform::UseRealClock();
+    testing_platform::SetIdleHandler(nullptr);
+  }
+
+  HRESULT Launch() { return app.Launch(GetModuleHandleA(nullptr)); }
+
+  // Runs the loop; actions[n] runs inside the n-th Draw. After maxFrames
+  // frames the window is closed, so a run always ends.
+  int RunScript(std::map<int, std::function<void()>> actions, int maxFrames = 400) {
+    app.onHook = [this, actions, maxFrames](RecordingShell::Hook hook, int n) {
+      if (hook != RecordingShell::kDraw) return;
+      auto it = actions.find(n);
+      if (it != actions.end()) it->second();
+      if (n == maxFrames) testing_platform::UserClose(app.m_hWnd);
+    };
+    int code = app.RunLoop();
+    app.onHook = nullptr;
+    return code;
+  }
+
+  // The calls with every run of frames (Advance and Draw) folded to "frames".
+  std::vector<std::string> FoldedCalls() const {
+    std::vector<std::string> out;
+    for (const std::string& call : app.calls) {
+      const bool frame = call == "Advance" || call == "Draw";
+      if (frame && !out.empty() && out.back() == "frames") continue;
+      out.push_back(frame ? "frames" : call);
+    }
+    return out;
+  }
+
+  static void AltKey(HWND hWnd, int vk) {
+    testing_platform::PressKey(hWnd, VK_MENU);
+    testing_platform::TapKey(hWnd, vk);
+    testing_platform::ReleaseKey(hWnd, VK_MENU);
+  }
+
+  RecordingShell app;
+};
