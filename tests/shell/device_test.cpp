@@ -97,7 +97,7 @@ TEST_F(DeviceTest, TheDeviceIsMadeOnTheAdaptersOwnOrdinal) {
   EXPECT_EQ(1u, app.m_aAdapters[0].ordinal);
   EXPECT_EQ(1u, Creation().AdapterOrdinal);
   EXPECT_EQ(D3DDEVTYPE_HAL, Creation().DeviceType);
-  EXPECT_STREQ("HAL (pure hw vp): Second", app.m_szDeviceText);
+  EXPECT_STREQ("HAL (pure hw vp): Software Rasterizer (Second)", app.m_szDeviceText);
 }
 
 TEST_F(DeviceTest, AFullScreenOnlyDeviceFallsBackToTheFirstWindowDevice) {

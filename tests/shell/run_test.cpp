@@ -92,44 +92,48 @@ TEST_F(RunTest, HookOrderOverOneScriptedRun) {
   EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
 }
 
-TEST_F(RunTest, EveryWayToCloseTearsDownInOrder) {
-  enum Way { kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame };
-  for (Way way : {kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame}) {
-    shell_state::ResetAll();
-    testing_platform::ClearMessageBoxLog();
-    RecordingShell shell;
-    ASSERT_EQ(S_OK, shell.Launch(GetModuleHandleA(nullptr)));
-    const HWND hWnd = shell.m_hWnd;
-    if (way == kFailedFrame) shell.FailOn(RecordingShell::kAdvance, 3, E_FAIL);
-    shell.onHook = [&](RecordingShell::Hook hook, int n) {
-      if (hook != RecordingShell::kDraw || n != 2) return;
-      switch (way) {
-        case kEsc: testing_platform::TapKey(hWnd, VK_ESCAPE); break;
-        case kAltX: AltKey(hWnd, 'X'); break;
-        case kPopupExit:
-          testing_platform::ScriptPopupPicks({CMD_EXIT});
-          testing_platform::MouseButton(hWnd, 3, true, 10, 10);
-          testing_platform::MouseButton(hWnd, 3, false, 10, 10);
-          break;
-        case kMenuExit: EXPECT_TRUE(testing_platform::PickMenuItem(hWnd, CMD_EXIT)); break;
-        case kCloseBox: testing_platform::UserClose(hWnd); break;
-        case kFailedFrame: break;
-      }
-    };
-    EXPECT_EQ(0, shell.RunLoop()) << way;
-    const size_t n = shell.calls.size();
-    ASSERT_GE(n, 3u);
-    EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseDeviceResources", "ShutDown"}),
-              Calls(shell.calls.end() - 3, shell.calls.end()))
-        << way;
-    EXPECT_EQ(1, shell.count[RecordingShell::kShutDown]);
-    EXPECT_FALSE(IsWindow(hWnd)) << way;
-    EXPECT_TRUE(testing_platform::MessageBoxLog().empty()) << way;  // no box, not even for a failed frame
-    // A close sent to the destroyed window runs nothing again.
-    SendMessageA(hWnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(n, shell.calls.size());
+enum CloseWay { kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame };
+
+class CloseTest : public LaunchedShellTest, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(CloseTest, EveryWayToCloseTearsDownInOrder) {
+  const CloseWay way = GetParam();
+  ASSERT_EQ(S_OK, Launch());
+  const HWND hWnd = app.m_hWnd;
+  if (way == kFailedFrame) app.FailOn(RecordingShell::kAdvance, 3, E_FAIL);
+  const int code = RunScript({{2, [&] {
+    switch (way) {
+      case kEsc: testing_platform::TapKey(hWnd, VK_ESCAPE); break;
+      case kAltX: AltKey(hWnd, 'X'); break;
+      case kPopupExit:
+        testing_platform::ScriptPopupPicks({CMD_EXIT});
+        testing_platform::MouseButton(hWnd, 3, true, 10, 10);
+        testing_platform::MouseButton(hWnd, 3, false, 10, 10);
+        break;
+      case kMenuExit: EXPECT_TRUE(testing_platform::PickMenuItem(hWnd, CMD_EXIT)); break;
+      case kCloseBox: testing_platform::UserClose(hWnd); break;
+      case kFailedFrame: break;
+    }
+  }}});
+  EXPECT_EQ(0, code);
+  EXPECT_LT(app.count[RecordingShell::kDraw], 5);  // closed at once, not by the guard
+  const size_t n = app.calls.size();
+  ASSERT_GE(n, 3u);
+  EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseDeviceResources", "ShutDown"}),
+            Calls(app.calls.end() - 3, app.calls.end()));
+  EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
+  EXPECT_FALSE(IsWindow(hWnd));
+  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());  // no box, not even for a failed frame
+  if (way == kPopupExit) {
+    EXPECT_EQ(1u, testing_platform::PopupLog().size());
   }
+  // A close sent to the destroyed window runs nothing again.
+  SendMessageA(hWnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(n, app.calls.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
+                         ::testing::Values(kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame));
 
 TEST_F(RunTest, NoDirect3D) {
   testing_platform::FailDirect3DCall("Direct3DCreate8");

@@ -33,6 +33,7 @@ class LaunchedShellTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    g_pAppShell = &app;  // the state reset above forgot the shell built before it
     testing_platform::UseTemporaryRegistry();
     testing_platform::ResetDirect3DAdapters();
     testing_platform::ClearDirect3DFailures();

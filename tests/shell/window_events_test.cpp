@@ -125,9 +125,11 @@ TEST_F(WindowEventsTest, AFailedResetAfterAResizeEndsTheRun) {
   const HWND hWnd = app.m_hWnd;
   testing_platform::FailDirect3DCall("Reset");
   EXPECT_EQ(0, RunScript({{2, [&] { testing_platform::UserResize(hWnd, 700, 520); }}}));
-  EXPECT_EQ((Calls{"frames", "ReleaseVolatileResources", "ReleaseVolatileResources",
-                   "ReleaseDeviceResources", "ShutDown"}),
-            FoldedCalls());
+  // (A paint during the box may redraw the paused window.)
+  EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseVolatileResources", "ReleaseDeviceResources",
+                   "ShutDown"}),
+            app.CallsOf({RecordingShell::kReleaseVolatileResources, RecordingShell::kReleaseDeviceResources,
+                         RecordingShell::kShutDown, RecordingShell::kCreateVolatileResources}));
   EXPECT_EQ((std::vector<std::string>{ErrorText(SHELLERR_RESET_FAILED) + kExitNotice}), BoxTexts());
   EXPECT_FALSE(IsWindow(hWnd));
 }
