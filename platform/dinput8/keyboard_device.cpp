@@ -100,7 +100,7 @@ HRESULT KeyboardDevice::SetCooperativeLevel(HWND hWnd, DWORD flags) {
   bool exclusive = flags & DISCL_EXCLUSIVE, nonexclusive = flags & DISCL_NONEXCLUSIVE;
   bool foreground = flags & DISCL_FOREGROUND, background = flags & DISCL_BACKGROUND;
   if (exclusive == nonexclusive || foreground == background) return DIERR_INVALIDPARAM;
-  if (!IsWindow(hWnd) || GetParent(hWnd)) return E_HANDLE;
+  if (!IsWindow(hWnd) || (GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) return E_HANDLE;
   if (exclusive && background) return DIERR_UNSUPPORTED;
   window_ = hWnd;
   flags_ = flags;

@@ -15,13 +15,6 @@ void TrackMenuBar(Window&, int) {}
 UINT RunPopupMenu(HWND, HMENU, int, int) { return 0; }
 }  // namespace platform
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) {
-  DebugLine("DialogBoxParamA: dialogs are not available yet");
-  return -1;
-}
-BOOL WINAPI EndDialog(HWND, INT_PTR) { return FALSE; }
-HWND WINAPI GetDlgItem(HWND, int) { return nullptr; }
-int WINAPI GetDlgCtrlID(HWND) { return 0; }
-LRESULT WINAPI SendDlgItemMessageA(HWND, int, UINT, WPARAM, LPARAM) { return 0; }
-BOOL WINAPI CheckDlgButton(HWND, int, UINT) { return FALSE; }
-UINT WINAPI IsDlgButtonChecked(HWND, int) { return 0; }
+namespace platform {
+void RunDialogOnDisplay(HWND) {}
+}  // namespace platform

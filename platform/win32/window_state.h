@@ -24,7 +24,6 @@ struct WindowClass {
 };
 
 struct Menu;
-struct Dialog;
 
 struct Window {
   uint32_t magic = 0x57494E44;  // "WIND"
@@ -34,7 +33,8 @@ struct Window {
   std::string title;
   DWORD style = 0;
   DWORD ex_style = 0;
-  HWND parent = nullptr;
+  HWND parent = nullptr;          // child windows: the parent
+  HWND owner = nullptr;           // owned top-level windows (dialogs): the owner
   int id = 0;                    // control id for children
   LONG_PTR user_data = 0;
   RECT window = {0, 0, 0, 0};    // screen coordinates
@@ -47,7 +47,6 @@ struct Window {
   POINT min_track = {1, 1};
   std::vector<uint32_t> pixels;  // the whole window (menu bar, then client)
   int pixels_w = 0, pixels_h = 0;
-  Dialog* dialog = nullptr;      // set for dialog windows
 };
 
 // The height of the menu bar drawn at the top of a window with a menu.

@@ -311,7 +311,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   w.title = windowName ? windowName : "";
   w.style = style & ~WS_VISIBLE;
   w.ex_style = exStyle;
-  w.parent = parent;
+  if (child)
+    w.parent = parent;
+  else
+    w.owner = parent;
   if (child) {
     w.id = static_cast<int>(reinterpret_cast<uintptr_t>(menu));
   } else if (menu) {
@@ -381,12 +384,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   if (w->magic != 0x57494E44) return FALSE;
   CallProc(hWnd, WM_DESTROY, 0, 0);
   for (Window* c : AllWindows())
-    if (c->parent == hWnd) DestroyWindow(c->handle);
+    if (c->parent == hWnd || c->owner == hWnd) DestroyWindow(c->handle);
   CallProc(hWnd, WM_NCDESTROY, 0, 0);
   w = FindAnyWindowRecord(hWnd);
   if (w->destroyed) return TRUE;
   w->destroyed = true;
-  if (g_foreground == hWnd) SetForegroundRecord(nullptr);
+  if (g_foreground == hWnd) {
+    // Headless there is no window manager to hand the focus back to the owner.
+    HWND next = backend::GetVideo().headless() && FindWindowRecord(w->owner) ? w->owner : nullptr;
+    SetForegroundRecord(next);
+  }
   if (w->menu && IsMenu(w->menu)) DestroyMenu(w->menu);
   w->menu = nullptr;
   if (w->backend_id) backend::GetVideo().DestroyWindow(w->backend_id);
@@ -607,7 +614,8 @@ HWND WINAPI SetFocus(HWND hWnd) { return SetFocusWindow(hWnd); }
 
 HWND WINAPI GetParent(HWND hWnd) {
   Window* w = FindWindowRecord(hWnd);
-  return w ? w->parent : nullptr;
+  if (!w) return nullptr;
+  return w->parent ? w->parent : FindWindowRecord(w->owner) ? w->owner : nullptr;
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL enable) {
