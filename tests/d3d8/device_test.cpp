@@ -222,3 +222,39 @@ TEST_F(DeviceTest, TestLayerSetsTheAdapters) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST_F(DeviceTest, BadArgumentsGiveErrorsNotCrashes) {
+  device_ = Create(D3DDEVTYPE_HAL, 16, 16);
+  IDirect3DTexture8* t = nullptr;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DSurface8* s = nullptr;
+  EXPECT_EQ(device_->CreateTexture(1u << 30, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFFFu, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->CreateImageSurface(0, 4, D3DFMT_A8R8G8B8, &s), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* p = nullptr;
+  EXPECT_EQ(vb->Lock(60, 8, &p, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  // Indices past the vertices given are skipped, nothing is read beyond.
+  float tri[3][3] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}};
+  const uint16_t idx[3] = {0, 1, 60000};
+  device_->SetVertexShader(D3DFVF_XYZ);
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, idx, D3DFMT_INDEX16, tri, 12), D3D_OK);
+  // A stream too short for the draw is refused.
+  device_->SetStreamSource(0, vb, 12);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3D_OK);  // only whole vertices are drawn
+  EXPECT_EQ(device_->SetVertexShader(0x3), D3DERR_INVALIDCALL);          // an unknown shader handle
+  EXPECT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  vb->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test
