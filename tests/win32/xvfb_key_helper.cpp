@@ -5,6 +5,7 @@
 
 #include "platform/dinput8.h"
 #include "platform/win32.h"
+#include "xvfb_helper_window.h"
 
 namespace {
 bool g_key_message = false;
@@ -16,30 +17,18 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int main() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = &Proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = "Key Test";
-  RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "Key Test", "vantrell-xvfb-test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320,
-                           240, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND h = xvfb_helper::OpenWindow("vantrell-xvfb-test", &Proc, false);
   if (!h) return 2;
   IDirectInput8A* di = nullptr;
   IDirectInputDevice8A* kbd = nullptr;
-  if (DirectInput8Create(wc.hInstance, 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr) ||
+  if (DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, reinterpret_cast<void**>(&di), nullptr) ||
       di->CreateDevice(GUID_SysKeyboard, &kbd, nullptr) || kbd->SetDataFormat(&c_dfDIKeyboard) ||
       kbd->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY))
     return 3;
   bool ready = false;
   DWORD start = timeGetTime();
   while (timeGetTime() - start < 10000) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    xvfb_helper::Pump();
     if (!ready && GetForegroundWindow() == h && kbd->Acquire() == DI_OK) {
       std::printf("READY\n");
       std::fflush(stdout);

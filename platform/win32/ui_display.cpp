@@ -1,0 +1,226 @@
+// The menu bar, popup menus and dialogs on the display (SDL backend), drawn
+// and driven through the backend's UI; headless, the menu bar is a plain strip
+// and the rest is driven by the testing layer.
+#include <map>
+#include <memory>
+
+#include "backend/ui.h"
+#include "backend/video.h"
+#include "win32/dialog_state.h"
+#include "win32/menu_state.h"
+#include "win32/message_queue.h"
+#include "win32/window_state.h"
+
+namespace platform {
+namespace {
+
+std::map<HWND, std::unique_ptr<backend::UiScreen>>& Screens() {
+  static std::map<HWND, std::unique_ptr<backend::UiScreen>> screens;
+  return screens;
+}
+
+backend::UiScreen& ScreenFor(HWND h) {
+  auto& s = Screens()[h];
+  if (!s) s = std::make_unique<backend::UiScreen>();
+  return *s;
+}
+
+std::vector<backend::UiMenuItem> UiItems(HMENU menu) {
+  std::vector<backend::UiMenuItem> out;
+  Menu* m = FindMenu(menu);
+  if (!m) return out;
+  for (const MenuItem& item : m->items) {
+    backend::UiMenuItem u;
+    size_t tab = item.text.find('\t');
+    u.text = item.text.substr(0, tab);
+    if (tab != std::string::npos) u.shortcut = item.text.substr(tab + 1);
+    u.id = item.id;
+    u.separator = item.flags & MF_SEPARATOR;
+    u.enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
+    u.checked = item.flags & MF_CHECKED;
+    if (item.submenu) u.items = UiItems(item.submenu);
+    out.push_back(u);
+  }
+  return out;
+}
+
+bool IsInput(const backend::Event& e) {
+  switch (e.type) {
+    case backend::Event::kMouseMove:
+    case backend::Event::kMouseDown:
+    case backend::Event::kMouseUp:
+    case backend::Event::kKeyDown:
+    case backend::Event::kKeyUp: return true;
+    default: return false;
+  }
+}
+
+// Runs frames of the window's UI until `frame` returns false; events of other
+// windows go on through the modal pump (paints only). `on_close` runs when the
+// window's close box is pressed and says whether to stop.
+template <typename Frame, typename OnClose>
+void UiLoop(HWND h, Frame frame, OnClose on_close) {
+  if (!frame()) return;
+  for (;;) {
+    backend::Event e;
+    if (!backend::GetVideo().WaitEvent(&e)) return;
+    Window* w = FindWindowRecord(h);
+    if (!w) return;
+    if (e.window == w->backend_id && IsInput(e)) {
+      ScreenFor(h).Feed(e);
+      if (!frame()) return;
+    } else if (e.window == w->backend_id && e.type == backend::Event::kClose) {
+      if (on_close()) return;
+    } else {
+      InjectEvent(e);
+      PumpEvents();
+      SendPendingPaints();
+      if (e.window == w->backend_id && !frame()) return;
+    }
+  }
+}
+
+void Show(Window& w, std::vector<uint32_t>& frame) {
+  backend::GetVideo().Present(w.backend_id, frame.data(), w.pixels_w, w.pixels_h);
+}
+
+}  // namespace
+
+void PaintMenuBar(Window& w) {
+  int bar = MenuBarHeight(w);
+  if (backend::GetVideo().headless() || !w.backend_id) {
+    for (int y = 0; y < bar && y < w.pixels_h; ++y)
+      for (int x = 0; x < w.pixels_w; ++x) w.pixels[static_cast<size_t>(y) * w.pixels_w + x] = 0xF0F0F0;
+    return;
+  }
+  bool open = false;
+  ScreenFor(w.handle).MenuBarFrame(UiItems(w.menu), bar, w.pixels.data(), w.pixels_w, w.pixels_h, &open);
+}
+
+void TrackMenuBar(Window& win, int x) {
+  HWND h = win.handle;
+  if (backend::GetVideo().headless() || !HasMenuBar(win)) return;
+  CallProc(h, WM_ENTERMENULOOP, FALSE, 0);
+  if (!FindWindowRecord(h)) return;
+  CallProc(h, WM_INITMENU, reinterpret_cast<WPARAM>(win.menu), 0);
+  UINT command = 0;
+  {
+    ModalScope modal(h);
+    backend::Event press;
+    press.type = backend::Event::kMouseMove;
+    press.x = x;
+    press.y = kMenuBarHeight / 2;
+    ScreenFor(h).Feed(press);
+    press.type = backend::Event::kMouseDown;
+    press.button = 1;
+    ScreenFor(h).Feed(press);
+    bool opened = false;
+    UiLoop(
+        h,
+        [&] {
+          Window* w = FindWindowRecord(h);
+          if (!w || !HasMenuBar(*w)) return false;
+          std::vector<uint32_t> frame = w->pixels;
+          bool open = false;
+          backend::UiResult r =
+              ScreenFor(h).MenuBarFrame(UiItems(w->menu), kMenuBarHeight, frame.data(), w->pixels_w, w->pixels_h, &open);
+          Show(*w, frame);
+          if (r.type == backend::UiResult::kCommand) {
+            command = static_cast<UINT>(r.id);
+            return false;
+          }
+          opened = opened || open;
+          return open || !opened;
+        },
+        [] { return true; });
+  }
+  if (Window* w = FindWindowRecord(h)) FlushPixels(*w);
+  CallProc(h, WM_EXITMENULOOP, FALSE, 0);
+  if (command && FindWindowRecord(h) && MenuHasCommand(GetMenu(h), command)) FinishMenuLoop(h, command, false);
+}
+
+UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
+  Window* w = FindWindowRecord(owner);
+  if (!w || !w->backend_id) return 0;
+  // Screen position to the window's pixels.
+  int px = x - w->window.left, py = y - w->window.top;
+  UINT command = 0;
+  bool opened = false;
+  UiLoop(
+      owner,
+      [&] {
+        Window* win = FindWindowRecord(owner);
+        if (!win) return false;
+        std::vector<uint32_t> frame = win->pixels;
+        bool open = false;
+        backend::UiResult r = ScreenFor(owner).PopupFrame(UiItems(menu), px, py, frame.data(), win->pixels_w,
+                                                           win->pixels_h, &open);
+        Show(*win, frame);
+        if (r.type == backend::UiResult::kCommand) {
+          command = static_cast<UINT>(r.id);
+          return false;
+        }
+        bool keep = open || !opened;
+        opened = true;
+        return keep;
+      },
+      [] { return true; });
+  if (Window* win = FindWindowRecord(owner)) FlushPixels(*win);
+  return command;
+}
+
+void RunDialogOnDisplay(HWND dialog) {
+  UiLoop(
+      dialog,
+      [&] {
+        // After the user acts the controls change: draw once more at once.
+        for (int pass = 0; pass < 2; ++pass) {
+        Window* w = FindWindowRecord(dialog);
+        if (!w || DialogEnded(dialog)) return false;
+        std::vector<backend::UiControl> controls;
+        for (HWND ch : DialogControls(dialog)) {
+          Control* c = FindControl(ch);
+          if (!c || !IsWindowVisible(ch)) continue;
+          backend::UiControl u;
+          switch (c->kind) {
+            case Control::kPushButton: u.kind = c->is_default ? backend::UiControl::kDefaultButton : backend::UiControl::kButton; break;
+            case Control::kRadio: u.kind = backend::UiControl::kRadio; break;
+            case Control::kCheckBox: u.kind = backend::UiControl::kCheckBox; break;
+            case Control::kGroupBox: u.kind = backend::UiControl::kGroupBox; break;
+            case Control::kCombo: u.kind = backend::UiControl::kCombo; break;
+            default: u.kind = backend::UiControl::kStatic; break;
+          }
+          u.id = c->id;
+          u.x = c->rect.left;
+          u.y = c->rect.top;
+          u.w = c->rect.right - c->rect.left;
+          u.h = c->kind == Control::kCombo ? 22 : c->rect.bottom - c->rect.top;
+          u.text = c->text;
+          u.items = c->items;
+          u.selected = c->selected;
+          u.checked = c->check == BST_CHECKED;
+          u.enabled = IsWindowEnabled(ch) != FALSE;
+          controls.push_back(u);
+        }
+        std::vector<uint32_t> frame(w->pixels.size(), 0xF0F0F0);
+        backend::UiResult r = ScreenFor(dialog).DialogFrame(controls, frame.data(), w->pixels_w, w->pixels_h);
+        Show(*w, frame);
+        switch (r.type) {
+          case backend::UiResult::kPick: UserPickComboItem(dialog, r.id, r.index); break;
+          case backend::UiResult::kClick: UserClickButton(dialog, r.id); break;
+          case backend::UiResult::kCancel: UserDialogKey(dialog, VK_ESCAPE); break;
+          default: break;
+        }
+        if (DialogEnded(dialog) || !IsWindow(dialog)) return false;
+        if (r.type == backend::UiResult::kNone) break;
+        }
+        return true;
+      },
+      [&] {
+        UserCloseDialog(dialog);
+        return DialogEnded(dialog);
+      });
+  Screens().erase(dialog);
+}
+
+}  // namespace platform
