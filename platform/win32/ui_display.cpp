@@ -169,52 +169,68 @@ UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
   return command;
 }
 
+namespace {
+
+backend::UiControl::Kind UiKind(const Control& c) {
+  switch (c.kind) {
+    case Control::kPushButton: return c.is_default ? backend::UiControl::kDefaultButton : backend::UiControl::kButton;
+    case Control::kRadio: return backend::UiControl::kRadio;
+    case Control::kCheckBox: return backend::UiControl::kCheckBox;
+    case Control::kGroupBox: return backend::UiControl::kGroupBox;
+    case Control::kCombo: return backend::UiControl::kCombo;
+    default: return backend::UiControl::kStatic;
+  }
+}
+
+std::vector<backend::UiControl> UiControls(HWND dialog) {
+  std::vector<backend::UiControl> controls;
+  for (HWND ch : DialogControls(dialog)) {
+    Control* c = FindControl(ch);
+    if (!c || !IsWindowVisible(ch)) continue;
+    backend::UiControl u;
+    u.kind = UiKind(*c);
+    u.id = c->id;
+    u.x = c->rect.left;
+    u.y = c->rect.top;
+    u.w = c->rect.right - c->rect.left;
+    // A drop-down list's height in the template includes its open list.
+    u.h = c->kind == Control::kCombo ? 22 : c->rect.bottom - c->rect.top;
+    u.text = c->text;
+    u.items = c->items;
+    u.selected = c->selected;
+    u.checked = c->check == BST_CHECKED;
+    u.enabled = IsWindowEnabled(ch) != FALSE;
+    controls.push_back(u);
+  }
+  return controls;
+}
+
+// Draws the dialog once and applies what the user did; false once it ended.
+bool DialogFrame(HWND dialog, backend::UiResult* result) {
+  Window* w = FindWindowRecord(dialog);
+  if (!w || DialogEnded(dialog)) return false;
+  std::vector<uint32_t> frame(w->pixels.size(), 0xF0F0F0);
+  *result = ScreenFor(dialog).DialogFrame(UiControls(dialog), frame.data(), w->pixels_w, w->pixels_h);
+  Show(*w, frame);
+  switch (result->type) {
+    case backend::UiResult::kPick: UserPickComboItem(dialog, result->id, result->index); break;
+    case backend::UiResult::kClick: UserClickButton(dialog, result->id); break;
+    case backend::UiResult::kCancel: UserDialogKey(dialog, VK_ESCAPE); break;
+    default: break;
+  }
+  return !DialogEnded(dialog) && IsWindow(dialog);
+}
+
+}  // namespace
+
 void RunDialogOnDisplay(HWND dialog) {
   UiLoop(
       dialog,
       [&] {
-        // After the user acts the controls change: draw once more at once.
-        for (int pass = 0; pass < 2; ++pass) {
-        Window* w = FindWindowRecord(dialog);
-        if (!w || DialogEnded(dialog)) return false;
-        std::vector<backend::UiControl> controls;
-        for (HWND ch : DialogControls(dialog)) {
-          Control* c = FindControl(ch);
-          if (!c || !IsWindowVisible(ch)) continue;
-          backend::UiControl u;
-          switch (c->kind) {
-            case Control::kPushButton: u.kind = c->is_default ? backend::UiControl::kDefaultButton : backend::UiControl::kButton; break;
-            case Control::kRadio: u.kind = backend::UiControl::kRadio; break;
-            case Control::kCheckBox: u.kind = backend::UiControl::kCheckBox; break;
-            case Control::kGroupBox: u.kind = backend::UiControl::kGroupBox; break;
-            case Control::kCombo: u.kind = backend::UiControl::kCombo; break;
-            default: u.kind = backend::UiControl::kStatic; break;
-          }
-          u.id = c->id;
-          u.x = c->rect.left;
-          u.y = c->rect.top;
-          u.w = c->rect.right - c->rect.left;
-          u.h = c->kind == Control::kCombo ? 22 : c->rect.bottom - c->rect.top;
-          u.text = c->text;
-          u.items = c->items;
-          u.selected = c->selected;
-          u.checked = c->check == BST_CHECKED;
-          u.enabled = IsWindowEnabled(ch) != FALSE;
-          controls.push_back(u);
-        }
-        std::vector<uint32_t> frame(w->pixels.size(), 0xF0F0F0);
-        backend::UiResult r = ScreenFor(dialog).DialogFrame(controls, frame.data(), w->pixels_w, w->pixels_h);
-        Show(*w, frame);
-        switch (r.type) {
-          case backend::UiResult::kPick: UserPickComboItem(dialog, r.id, r.index); break;
-          case backend::UiResult::kClick: UserClickButton(dialog, r.id); break;
-          case backend::UiResult::kCancel: UserDialogKey(dialog, VK_ESCAPE); break;
-          default: break;
-        }
-        if (DialogEnded(dialog) || !IsWindow(dialog)) return false;
-        if (r.type == backend::UiResult::kNone) break;
-        }
-        return true;
+        backend::UiResult r;
+        if (!DialogFrame(dialog, &r)) return false;
+        // After the user acts the controls change: draw them again at once.
+        return r.type == backend::UiResult::kNone || DialogFrame(dialog, &r);
       },
       [&] {
         UserCloseDialog(dialog);

@@ -71,7 +71,7 @@ void ShowRecord(Window& w, bool show) {
 
 void ApplyDecoration(Window& w) {
   if (!w.backend_id) return;
-  bool bordered = (w.style & WS_CAPTION) != 0 && !(w.style & WS_POPUP && !(w.style & WS_CAPTION));
+  bool bordered = (w.style & WS_CAPTION) == WS_CAPTION;
   backend::GetVideo().SetDecorated(w.backend_id, bordered, (w.style & WS_THICKFRAME) != 0);
 }
 

@@ -49,38 +49,57 @@ class RealWindow : public ::testing::Test {
   pid_t xvfb_ = 0;
 };
 
-TEST_F(RealWindow, XdotoolKeyArrivesAsTheDirectInputKeyByte) {
-  FILE* out = popen(VANTRELL_XVFB_KEY_HELPER, "r");
-  ASSERT_NE(out, nullptr);
-  // Give the window the input focus, then wait for the helper to take the keyboard.
-  std::string focus = "xdotool search --sync --name vantrell-xvfb-test windowfocus --sync >/dev/null 2>&1";
-  EXPECT_EQ(std::system(focus.c_str()), 0);
-  char line[128] = {};
-  ASSERT_NE(fgets(line, sizeof line, out), nullptr);
-  EXPECT_STREQ(line, "READY\n");
-  std::system("xdotool keydown z; sleep 0.3; xdotool keyup z");
+// Runs a helper program: `before` runs at once, `after` once it printed READY.
+// Returns what it printed after READY; *ok tells whether it exited 0.
+std::string RunHelper(const char* helper, const char* before, const char* after, bool* ok) {
+  *ok = false;
+  FILE* out = popen(helper, "r");
+  if (!out) return "cannot start";
+  if (before) std::system(before);
+  char line[256] = {};
+  if (!fgets(line, sizeof line, out) || std::string(line) != "READY\n") {
+    pclose(out);
+    return std::string("no READY: ") + line;
+  }
+  std::system(after);
   std::string rest;
   while (fgets(line, sizeof line, out)) rest += line;
   int status = pclose(out);
-  EXPECT_EQ(rest, "Z\n");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+  *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return rest;
+}
+
+TEST_F(RealWindow, XdotoolKeyArrivesAsTheDirectInputKeyByte) {
+  bool ok;
+  // Give the window the input focus; the helper takes the keyboard and says READY.
+  std::string got = RunHelper(VANTRELL_XVFB_KEY_HELPER,
+                              "xdotool search --sync --name vantrell-xvfb-test windowfocus --sync >/dev/null 2>&1",
+                              "xdotool keydown z; sleep 0.3; xdotool keyup z", &ok);
+  EXPECT_EQ(got, "Z\n");
+  EXPECT_TRUE(ok);
 }
 
 TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
-  FILE* out = popen(VANTRELL_XVFB_MENU_HELPER, "r");
-  ASSERT_NE(out, nullptr);
-  char line[256] = {};
-  ASSERT_NE(fgets(line, sizeof line, out), nullptr);
-  EXPECT_STREQ(line, "READY\n");
+  bool ok;
   // "File" on the bar, then its first item, "Config display...".
-  std::system(
+  std::string got = RunHelper(
+      VANTRELL_XVFB_MENU_HELPER, nullptr,
       "xdotool search --sync --name vantrell-xvfb-menu windowfocus --sync mousemove --window %1 16 10 "
-      "sleep 0.2 click 1 sleep 0.3 mousemove --window %1 40 31 sleep 0.3 click 1 >/dev/null 2>&1");
-  std::string rest;
-  while (fgets(line, sizeof line, out)) rest += line;
-  int status = pclose(out);
-  EXPECT_EQ(rest, "enter exit command 40002\n");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+      "sleep 0.2 click 1 sleep 0.3 mousemove --window %1 40 31 sleep 0.3 click 1 >/dev/null 2>&1",
+      &ok);
+  EXPECT_EQ(got, "enter exit command 40002\n");
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
+  bool ok;
+  // "Cancel" lies at 210,30 (50 x 14 dialog units): about 315..390 x 49..72 pixels.
+  std::string got = RunHelper(VANTRELL_XVFB_DIALOG_HELPER, nullptr,
+                              "xdotool search --sync --name \"Select Device\" windowfocus --sync mousemove "
+                              "--window %1 350 60 sleep 0.3 click 1 >/dev/null 2>&1",
+                              &ok);
+  EXPECT_EQ(got, "command 2\nresult 2\n");
+  EXPECT_TRUE(ok);
 }
 
 }  // namespace
