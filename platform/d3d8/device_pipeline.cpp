@@ -67,6 +67,8 @@ void Device::FillPixelState(raster::PixelState& ps) {
   ps.blend_op = r[D3DRS_BLENDOP];
   ps.color_write = r[D3DRS_COLORWRITEENABLE] & 0xF;
   ps.cull = r[D3DRS_CULLMODE];
+  ps.fill = r[D3DRS_FILLMODE];
+  ps.last_pixel = r[D3DRS_LASTPIXEL] != FALSE;
   ps.flat = r[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   ps.specular = r[D3DRS_SPECULARENABLE] != FALSE;
   ps.texture_factor = r[D3DRS_TEXTUREFACTOR];
@@ -110,8 +112,6 @@ void Device::FillPixelState(raster::PixelState& ps) {
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
                      D3DFORMAT index_format, UINT first, UINT base) {
   if (cooperation_ != Cooperation::kOk || count == 0) return D3D_OK;
-  // Points and lines are not drawn by this device (it reports no line caps).
-  if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return D3D_OK;
 
   const DWORD handle = state_.vertex_shader;
   const VertexShader* vs = nullptr;
@@ -149,7 +149,15 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
 
   // The vertices the primitives use, processed once each.
   size_t lo = SIZE_MAX, hi = 0;
-  UINT corners = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
+  UINT corners = 0;
+  switch (type) {
+    case D3DPT_TRIANGLELIST: corners = count * 3; break;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: corners = count + 2; break;
+    case D3DPT_LINELIST: corners = count * 2; break;
+    case D3DPT_LINESTRIP: corners = count + 1; break;
+    case D3DPT_POINTLIST: corners = count; break;
+    default: return D3DERR_INVALIDCALL;
+  }
   for (UINT k = 0; k < corners; ++k) {
     size_t v = vertex_of(k);
     lo = std::min(lo, v);
@@ -255,6 +263,39 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
     }
     return (uint32_t)projected[slot];
   };
+
+  auto in_range = [&](size_t v) { return v >= lo && v <= hi; };
+  if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
+    const bool points = type == D3DPT_POINTLIST;
+    for (UINT t = 0; t < count; ++t) {
+      UINT k0 = points ? t : (type == D3DPT_LINELIST ? 2 * t : t);
+      size_t v0 = vertex_of(k0), v1 = points ? v0 : vertex_of(k0 + 1);
+      if (!in_range(v0) || !in_range(v1)) continue;
+      process(v0);
+      process(v1);
+      size_t s0 = v0 - lo, s1 = v1 - lo;
+      if (points) {
+        if (pretransformed || outcode[s0] == 0) tris.push_back(screen_index(s0));
+        continue;
+      }
+      if (pretransformed || (outcode[s0] | outcode[s1]) == 0) {
+        tris.push_back(screen_index(s0));
+        tris.push_back(screen_index(s1));
+        continue;
+      }
+      ClipVertex a = clip[s0], b = clip[s1];
+      if (!ClipLine(a, b, n)) continue;
+      tris.push_back((uint32_t)out.size());
+      out.push_back(Project(a, n, vp));
+      tris.push_back((uint32_t)out.size());
+      out.push_back(Project(b, n, vp));
+    }
+    if (points)
+      renderer_->DrawPoints(ps, out.data(), tris.data(), tris.size());
+    else
+      renderer_->DrawLines(ps, out.data(), tris.data(), tris.size() / 2);
+    return D3D_OK;
+  }
 
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];

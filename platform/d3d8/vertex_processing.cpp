@@ -350,6 +350,26 @@ void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
   }
 }
 
+bool InsideVolume(const float c[4]) {
+  for (int p = 0; p < kPlanes; ++p)
+    if (!(PlaneDistance(p, c) >= 0.0f)) return false;
+  return true;
+}
+
+bool ClipLine(ClipVertex& a, ClipVertex& b, int n) {
+  for (int p = 0; p < kPlanes; ++p) {
+    float da = PlaneDistance(p, a.clip), db = PlaneDistance(p, b.clip);
+    if (da < 0.0f && db < 0.0f) return false;
+    if (da >= 0.0f && db >= 0.0f) continue;
+    float t = da / (da - db);
+    ClipVertex& moved = da < 0.0f ? a : b;
+    ClipVertex from = a;
+    for (int k = 0; k < 4; ++k) moved.clip[k] = from.clip[k] + (b.clip[k] - from.clip[k]) * t;
+    for (int k = 0; k < n; ++k) moved.a[k] = from.a[k] + (b.a[k] - from.a[k]) * t;
+  }
+  return true;
+}
+
 raster::Vertex Project(const ClipVertex& v, int n, const D3DVIEWPORT8& vp) {
   raster::Vertex o;
   float rhw = 1.0f / v.clip[3];

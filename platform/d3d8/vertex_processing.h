@@ -77,6 +77,11 @@ class VertexStage {
 void ClipAndProject(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, int attributes,
                     const D3DVIEWPORT8& vp, std::vector<raster::Vertex>& out, std::vector<uint32_t>& tris);
 
+// Clips the segment (a, b) in place; false when nothing of it is left.
+bool ClipLine(ClipVertex& a, ClipVertex& b, int attributes);
+// True when the clip-space position is inside the view volume (and guard band).
+bool InsideVolume(const float clip[4]);
+
 // A clip-space vertex known to be inside, to screen space.
 raster::Vertex Project(const ClipVertex& v, int attributes, const D3DVIEWPORT8& vp);
 

@@ -266,6 +266,33 @@ TEST_P(RenderTest, DrawingStaysInsideTheViewport) {
   EXPECT_EQ(inside, 60);
 }
 
+TEST_P(RenderTest, LinesPointsAndWireframe) {
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetVertexShader(kTLFvf);
+  const D3DCOLOR w = 0xFFFFFFFF;
+  TLVertex line[2] = {{2, 5, 0.5f, 1, w, 0, 0}, {10, 5, 0.5f, 1, w, 0, 0}};
+  TLVertex point[1] = {{20.4f, 20.6f, 0.5f, 1, w, 0, 0}};
+  TLVertex tri[3] = {{2, 30, 0.5f, 1, w, 0, 0}, {2, 12, 0.5f, 1, w, 0, 0}, {20, 30, 0.5f, 1, w, 0, 0}};
+  for (BOOL last : {TRUE, FALSE}) {
+    device_->SetRenderState(D3DRS_LASTPIXEL, last);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(TLVertex)), D3D_OK);
+    Frame f = Pixels();
+    for (UINT x = 0; x < 14; ++x) EXPECT_EQ(Rgb(f.At(x, 5)) != 0, x >= 2 && x <= (last ? 10u : 9u)) << x;
+    EXPECT_EQ(Rgb(f.At(5, 4)), 0u);
+  }
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(TLVertex)), D3D_OK);
+  EXPECT_EQ(Rgb(Pixels().At(20, 21)), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(Pixels().At(20, 20)), 0u);
+  device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(TLVertex));
+  Frame f = Pixels();
+  EXPECT_NE(Rgb(f.At(2, 20)), 0u);  // on the left edge
+  EXPECT_EQ(Rgb(f.At(6, 26)), 0u);  // inside
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, RenderTest, ::testing::Values(D3DDEVTYPE_HAL, D3DDEVTYPE_REF),
                          [](const auto& info) { return info.param == D3DDEVTYPE_HAL ? "HAL" : "REF"; });
 

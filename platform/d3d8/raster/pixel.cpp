@@ -152,6 +152,17 @@ Color ShadeStages(const PixelState& s, const float* at, const float* lod) {
   return c;
 }
 
+void DrawPixel(const PixelState& s, int x, int y, float depth, const float* attributes, const float* lod) {
+  const Target& t = s.target;
+  float* z = t.depth ? t.depth + (size_t)y * t.width + (size_t)x : nullptr;
+  if (s.z_enable && z && !Compare(s.z_func, depth, *z)) return;
+  Color c = ShadeStages(s, attributes, lod);
+  if (!AlphaTest(s, c.a)) return;
+  if (s.z_enable && z && s.z_write) *z = depth;
+  size_t bpp = t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8 ? 4 : 2;
+  BlendAndWrite(s, t.color + (size_t)y * t.pitch + (size_t)x * bpp, c);
+}
+
 bool Compare(DWORD func, float v, float ref) {
   switch (func) {
     case D3DCMP_NEVER: return false;

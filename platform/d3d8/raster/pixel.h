@@ -14,6 +14,10 @@ Color ShadeStages(const PixelState& s, const float* attributes, const float* lod
 bool Compare(DWORD func, float value, float reference);
 bool AlphaTest(const PixelState& s, float alpha);
 
+// Depth test, stages, alpha test, depth write and blend for one pixel
+// inside the target.
+void DrawPixel(const PixelState& s, int x, int y, float depth, const float* attributes, const float* lod);
+
 // Blends src with the pixel at p (in the target's format) and writes it.
 void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src);
 

@@ -72,6 +72,8 @@ struct PixelState {
   DWORD src_blend = D3DBLEND_ONE, dest_blend = D3DBLEND_ZERO, blend_op = D3DBLENDOP_ADD;
   DWORD color_write = 0xF;
   DWORD cull = D3DCULL_CCW;
+  DWORD fill = D3DFILL_SOLID;
+  bool last_pixel = true;  // lines draw their end pixel
   int attributes = kTexCoord;  // attributes in use
   Rect scissor{0, 0, 0, 0};
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "d3d8/format.h"
+#include "d3d8/raster/line.h"
 #include "d3d8/raster/tile_pool.h"
 #include "d3d8/raster/triangle.h"
 
@@ -36,6 +37,21 @@ Renderer::~Renderer() = default;
 
 void Renderer::DrawTriangles(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
   if (count == 0 || Empty(s.scissor)) return;
+  if (s.fill == D3DFILL_WIREFRAME || s.fill == D3DFILL_POINT) {
+    // Edges or corners of the triangles that survive culling, on this thread.
+    for (size_t t = 0; t < count; ++t) {
+      const Vertex* c[3] = {&v[idx[3 * t]], &v[idx[3 * t + 1]], &v[idx[3 * t + 2]]};
+      float area = (c[1]->x - c[0]->x) * (c[2]->y - c[0]->y) - (c[2]->x - c[0]->x) * (c[1]->y - c[0]->y);
+      if ((s.cull == D3DCULL_CCW && area < 0.0f) || (s.cull == D3DCULL_CW && area > 0.0f)) continue;
+      for (int k = 0; k < 3; ++k) {
+        if (s.fill == D3DFILL_POINT)
+          RasterPoint(s, *c[k], s.scissor);
+        else
+          RasterLine(s, *c[k], *c[(k + 1) % 3], s.scissor, false);
+      }
+    }
+    return;
+  }
   if (!pool_) {
     for (size_t t = 0; t < count; ++t) RasterTriangle(s, v[idx[3 * t]], v[idx[3 * t + 1]], v[idx[3 * t + 2]], s.scissor);
     return;
@@ -68,6 +84,14 @@ void Renderer::DrawTriangles(const PixelState& s, const Vertex* v, const uint32_
   }
   std::function<void(int)> job = shade_tile;
   pool_->Run((int)bins.size(), job);
+}
+
+void Renderer::DrawLines(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
+  for (size_t i = 0; i < count; ++i) RasterLine(s, v[idx[2 * i]], v[idx[2 * i + 1]], s.scissor, s.last_pixel);
+}
+
+void Renderer::DrawPoints(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
+  for (size_t i = 0; i < count; ++i) RasterPoint(s, v[idx[i]], s.scissor);
 }
 
 void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,

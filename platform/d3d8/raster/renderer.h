@@ -23,6 +23,9 @@ class Renderer {
 
   // Triangles given by three vertex indices each.
   void DrawTriangles(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t triangles);
+  // Lines given by two vertex indices each; points by one.
+  void DrawLines(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t lines);
+  void DrawPoints(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t points);
   // Fills the rectangles (all of the scissor when none) of the colour target
   // and/or the depth buffer.
   void Clear(const Target& target, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
