@@ -12,9 +12,10 @@ namespace {
 
 const D3DFORMAT kModeFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
 
-// Depth formats the device stores (as 32-bit floats, whatever the format
-// says); none with stencil, since the device has no stencil test.
-const D3DFORMAT kDepthFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32, D3DFMT_D16_LOCKABLE};
+// Depth formats the device stores (depth as 32-bit floats whatever the
+// format says, stencil in the format's bits).
+const D3DFORMAT kDepthFormats[] = {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32,
+                                   D3DFMT_D16_LOCKABLE};
 
 std::vector<AdapterConfig>& Table() {
   static std::vector<AdapterConfig> table;
@@ -90,6 +91,7 @@ D3DCAPS8 RasteriserCaps(D3DDEVTYPE type, UINT adapter) {
                     D3DTEXOPCAPS_ADDSMOOTH | D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
                     D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHAPM |
                     D3DTEXOPCAPS_BLENDCURRENTALPHA;
+  c.StencilCaps = 0xFF;  // keep, zero, replace, incrsat, decrsat, invert, incr, decr
   c.MaxTextureBlendStages = 8;
   c.MaxSimultaneousTextures = 8;
   c.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |

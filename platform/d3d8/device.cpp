@@ -378,10 +378,10 @@ HRESULT Device::EndScene() {
   return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD) {
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if (count > 0 && !rects) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) && !depth_) return D3DERR_INVALIDCALL;
-  if (flags & D3DCLEAR_STENCIL) return D3DERR_INVALIDCALL;  // no depth format here has stencil
+  if ((flags & D3DCLEAR_STENCIL) && !(depth_ && depth_.get()->image().stencil_mask)) return D3DERR_INVALIDCALL;
   if (cooperation_ != Cooperation::kOk) return D3D_OK;
   raster::Target t;
   Image& bb = back_buffer_.get()->image();
@@ -391,11 +391,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   t.width = bb.width;
   t.height = bb.height;
   t.depth = depth_ ? depth_.get()->image().depth.data() : nullptr;
+  if (depth_ && depth_.get()->image().stencil_mask) {
+    t.stencil = depth_.get()->image().stencil.data();
+    t.stencil_bits = depth_.get()->image().stencil_mask;
+  }
   const D3DVIEWPORT8& vp = state_.viewport;
   raster::Rect scissor{(int)vp.X, (int)vp.Y, (int)std::min<DWORD>(vp.X + vp.Width, bb.width),
                        (int)std::min<DWORD>(vp.Y + vp.Height, bb.height)};
   renderer_->Clear(t, scissor, rects, count, (flags & D3DCLEAR_TARGET) != 0, color, (flags & D3DCLEAR_ZBUFFER) != 0,
-                   std::clamp(z, 0.0f, 1.0f));
+                   std::clamp(z, 0.0f, 1.0f), (flags & D3DCLEAR_STENCIL) != 0, (uint8_t)(stencil & t.stencil_bits));
   return D3D_OK;
 }
 

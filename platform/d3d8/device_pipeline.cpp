@@ -55,6 +55,18 @@ void Device::FillPixelState(raster::PixelState& ps) {
   ps.target.width = bb.width;
   ps.target.height = bb.height;
   ps.target.depth = depth_ ? depth_.get()->image().depth.data() : nullptr;
+  if (depth_ && depth_.get()->image().stencil_mask) {
+    ps.target.stencil = depth_.get()->image().stencil.data();
+    ps.target.stencil_bits = depth_.get()->image().stencil_mask;
+  }
+  ps.stencil = r[D3DRS_STENCILENABLE] != FALSE && ps.target.stencil;
+  ps.stencil_func = r[D3DRS_STENCILFUNC];
+  ps.stencil_fail = r[D3DRS_STENCILFAIL];
+  ps.stencil_zfail = r[D3DRS_STENCILZFAIL];
+  ps.stencil_pass = r[D3DRS_STENCILPASS];
+  ps.stencil_ref = r[D3DRS_STENCILREF] & ps.target.stencil_bits;
+  ps.stencil_mask = r[D3DRS_STENCILMASK] & ps.target.stencil_bits;
+  ps.stencil_write = r[D3DRS_STENCILWRITEMASK] & ps.target.stencil_bits;
   ps.z_enable = r[D3DRS_ZENABLE] != D3DZB_FALSE && depth_;
   ps.z_write = r[D3DRS_ZWRITEENABLE] != FALSE;
   ps.z_func = r[D3DRS_ZFUNC];

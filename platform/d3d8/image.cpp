@@ -11,6 +11,8 @@ void Image::Init(D3DFORMAT f, UINT w, UINT h) {
   if (IsDepthFormat(f)) {
     pitch = w * 4;
     depth.assign((size_t)w * h, 1.0f);
+    stencil_mask = f == D3DFMT_D24S8 ? 0xFF : f == D3DFMT_D24X4S4 ? 0x0F : f == D3DFMT_D15S1 ? 0x01 : 0;
+    stencil.assign(stencil_mask ? (size_t)w * h : 0, 0);
     bits.clear();
   } else {
     pitch = (w * BytesPerPixel(f) + 3u) & ~3u;

@@ -14,6 +14,8 @@ struct Image {
   UINT width = 0, height = 0, pitch = 0;
   std::vector<uint8_t> bits;    // colour formats
   std::vector<float> depth;     // depth formats: one float per pixel, pitch = width
+  std::vector<uint8_t> stencil; // formats with stencil: one byte per pixel
+  uint8_t stencil_mask = 0;     // the bits the format keeps
   bool locked = false;
 
   void Init(D3DFORMAT f, UINT w, UINT h);

@@ -293,6 +293,32 @@ TEST_P(RenderTest, LinesPointsAndWireframe) {
   EXPECT_EQ(Rgb(f.At(6, 26)), 0u);  // inside
 }
 
+TEST_P(RenderTest, StencilMasksLaterDrawing) {
+  device_->Release();
+  D3DPRESENT_PARAMETERS p = WindowedParams(32, 32);
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
+  DWORD vp = GetParam() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+  ASSERT_EQ(d3d_->CreateDevice(0, GetParam(), FakeWindow(), vp, &p, &device_), D3D_OK);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+  // Mark the left half with 1, drawing nothing visible.
+  device_->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  device_->SetRenderState(D3DRS_STENCILREF, 1);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  Quad(0, 0, 16, 32, 0.5f, 0xFFFFFFFF);
+  // Then draw only where the stencil is 1.
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  Quad(0, 0, 32, 32, 0.5f, 0xFF00FF00);
+  Frame f = Pixels();
+  EXPECT_EQ(Rgb(f.At(8, 8)), 0x00FF00u);
+  EXPECT_EQ(Rgb(f.At(24, 8)), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, RenderTest, ::testing::Values(D3DDEVTYPE_HAL, D3DDEVTYPE_REF),
                          [](const auto& info) { return info.param == D3DDEVTYPE_HAL ? "HAL" : "REF"; });
 

@@ -155,9 +155,30 @@ Color ShadeStages(const PixelState& s, const float* at, const float* lod) {
 void DrawPixel(const PixelState& s, int x, int y, float depth, const float* attributes, const float* lod) {
   const Target& t = s.target;
   float* z = t.depth ? t.depth + (size_t)y * t.width + (size_t)x : nullptr;
-  if (s.z_enable && z && !Compare(s.z_func, depth, *z)) return;
+  if (!s.stencil && s.z_enable && z && !Compare(s.z_func, depth, *z)) return;
   Color c = ShadeStages(s, attributes, lod);
   if (!AlphaTest(s, c.a)) return;
+  if (s.stencil) {
+    // Alpha test, then the stencil test, then the depth test; the stencil
+    // changes by the outcome.
+    uint8_t* st = t.stencil + (size_t)y * t.width + (size_t)x;
+    bool pass = Compare(s.stencil_func, (float)(s.stencil_ref & s.stencil_mask), (float)(*st & s.stencil_mask));
+    bool zpass = pass && (!s.z_enable || !z || Compare(s.z_func, depth, *z));
+    DWORD op = !pass ? s.stencil_fail : !zpass ? s.stencil_zfail : s.stencil_pass;
+    uint32_t v = *st, max = t.stencil_bits;
+    switch (op) {
+      case D3DSTENCILOP_ZERO: v = 0; break;
+      case D3DSTENCILOP_REPLACE: v = s.stencil_ref; break;
+      case D3DSTENCILOP_INCRSAT: v = v < max ? v + 1 : max; break;
+      case D3DSTENCILOP_DECRSAT: v = v > 0 ? v - 1 : 0; break;
+      case D3DSTENCILOP_INVERT: v = ~v & max; break;
+      case D3DSTENCILOP_INCR: v = (v + 1) & max; break;
+      case D3DSTENCILOP_DECR: v = (v - 1) & max; break;
+      default: break;
+    }
+    *st = (uint8_t)((*st & ~s.stencil_write) | (v & s.stencil_write));
+    if (!zpass) return;
+  }
   if (s.z_enable && z && s.z_write) *z = depth;
   size_t bpp = t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8 ? 4 : 2;
   BlendAndWrite(s, t.color + (size_t)y * t.pitch + (size_t)x * bpp, c);

@@ -34,6 +34,8 @@ struct Target {
   UINT pitch = 0;
   D3DFORMAT format = D3DFMT_X8R8G8B8;
   float* depth = nullptr;  // width floats per row; null without a depth buffer
+  uint8_t* stencil = nullptr;  // width bytes per row; null without stencil
+  uint8_t stencil_bits = 0;
   UINT width = 0, height = 0;
 };
 
@@ -65,6 +67,10 @@ struct PixelState {
   bool specular = false;        // add the specular colour after the stages
   bool z_enable = false, z_write = true;
   DWORD z_func = D3DCMP_LESSEQUAL;
+  bool stencil = false;
+  DWORD stencil_func = D3DCMP_ALWAYS, stencil_fail = D3DSTENCILOP_KEEP, stencil_zfail = D3DSTENCILOP_KEEP,
+        stencil_pass = D3DSTENCILOP_KEEP;
+  uint32_t stencil_ref = 0, stencil_mask = 0xFF, stencil_write = 0xFF;
   bool alpha_test = false;
   DWORD alpha_func = D3DCMP_ALWAYS;
   uint32_t alpha_ref = 0;

@@ -95,7 +95,7 @@ void Renderer::DrawPoints(const PixelState& s, const Vertex* v, const uint32_t* 
 }
 
 void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
-                     uint32_t argb, bool depth, float z) {
+                     uint32_t argb, bool depth, float z, bool stencil, uint8_t sv) {
   D3DRECT whole{scissor.x0, scissor.y0, scissor.x1, scissor.y1};
   if (count == 0) {
     rects = &whole;
@@ -120,6 +120,8 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
           }
         }
         if (depth && t.depth) std::fill(t.depth + (size_t)y * t.width + r.x0, t.depth + (size_t)y * t.width + r.x1, z);
+        if (stencil && t.stencil)
+          std::fill(t.stencil + (size_t)y * t.width + r.x0, t.stencil + (size_t)y * t.width + r.x1, sv);
       }
     };
     int rows = r.y1 - r.y0;

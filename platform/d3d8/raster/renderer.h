@@ -29,7 +29,7 @@ class Renderer {
   // Fills the rectangles (all of the scissor when none) of the colour target
   // and/or the depth buffer.
   void Clear(const Target& target, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
-             uint32_t argb, bool depth, float z);
+             uint32_t argb, bool depth, float z, bool stencil = false, uint8_t s = 0);
 
   bool threaded() const { return pool_ != nullptr; }
 

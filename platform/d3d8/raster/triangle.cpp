@@ -134,7 +134,7 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
       if (e[0] + bias[0] < 0 || e[1] + bias[1] < 0 || e[2] + bias[2] < 0) continue;
       float w0 = (float)e[0] * inv_area, w1 = (float)e[1] * inv_area, w2 = (float)e[2] * inv_area;
       float depth = w0 * z[0] + w1 * z[1] + w2 * z[2];
-      if (s.z_enable && zrow && !Compare(s.z_func, depth, zrow[px])) continue;
+      if (!s.stencil && s.z_enable && zrow && !Compare(s.z_func, depth, zrow[px])) continue;
       float q = w0 * rhw[0] + w1 * rhw[1] + w2 * rhw[2];
       float iq = q != 0.0f ? 1.0f / q : 0.0f;
       for (int i = 0; i < n; ++i) attr[i] = (w0 * pa[0][i] + w1 * pa[1][i] + w2 * pa[2][i]) * iq;
@@ -157,6 +157,10 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
           float rho = std::max(fx, fy);
           lod[st] = rho > 0.0f ? std::log2(rho) : -100.0f;
         }
+      }
+      if (s.stencil) {
+        DrawPixel(s, px, py, depth, attr, lod);
+        continue;
       }
       Color c = ShadeStages(s, attr, lod);
       if (!AlphaTest(s, c.a)) continue;
