@@ -115,6 +115,7 @@ void AdvanceClockSeconds(double seconds) {
   platform::AdvanceManualClock(static_cast<int64_t>(seconds * 1e9 + 0.5));
 }
 void UseRealClock() { platform::SetManualClock(false, 0); }
+void RemovePerformanceCounter(bool removed) { platform::SetPerformanceCounterMissing(removed); }
 
 void CaptureDebugOutput() { platform::SetDebugSink(&Sink); }
 std::string DebugOutput() { return Captured(); }

@@ -20,6 +20,9 @@ void UseManualClock(int64_t start_ns = 1000000000);
 void AdvanceClock(int64_t ns);
 void AdvanceClockSeconds(double seconds);
 void UseRealClock();
+// A machine without a performance counter (QueryPerformanceFrequency and
+// QueryPerformanceCounter fail; timeGetTime goes on).
+void RemovePerformanceCounter(bool removed);
 
 // ---- debug output -------------------------------------------------------------
 // From now on OutputDebugStringA writes into a buffer instead of stderr.

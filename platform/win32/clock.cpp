@@ -12,6 +12,7 @@ const auto g_start = std::chrono::steady_clock::now();
 bool g_manual = false;
 int64_t g_manual_ns = 0;
 constexpr int64_t kOffset = 1000000000;
+bool g_counter_missing = false;
 
 }  // namespace
 
@@ -30,16 +31,18 @@ void AdvanceManualClock(int64_t ns) {
   if (ns > 0) g_manual_ns += ns;
 }
 
+void SetPerformanceCounterMissing(bool missing) { g_counter_missing = missing; }
+
 }  // namespace platform
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-  if (!count) return FALSE;
+  if (!count || platform::g_counter_missing) return FALSE;
   count->QuadPart = platform::ClockNanoseconds();
   return TRUE;
 }
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  if (!frequency) return FALSE;
+  if (!frequency || platform::g_counter_missing) return FALSE;
   frequency->QuadPart = 1000000000;
   return TRUE;
 }

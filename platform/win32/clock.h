@@ -13,4 +13,8 @@ int64_t ClockNanoseconds();
 void SetManualClock(bool manual, int64_t now_ns);
 void AdvanceManualClock(int64_t ns);
 
+// The testing layer's machine without a performance counter: the counter
+// calls fail, timeGetTime still counts.
+void SetPerformanceCounterMissing(bool missing);
+
 }  // namespace platform
