@@ -1,5 +1,5 @@
-// The application timer on the platform's counter, read through a manual
-// clock.
+// The application timer, on the performance counter and on the millisecond
+// clock of a machine without one, read through a manual clock.
 #include <gtest/gtest.h>
 
 #include "shell/app_timer.h"
@@ -8,24 +8,29 @@
 
 namespace {
 
-class TimerTest : public ::testing::Test {
+// The parameter: the machine has no performance counter.
+class TimerTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     shell_state::ResetAll();
+    testing_platform::RemovePerformanceCounter(GetParam());
     testing_platform::UseManualClock(1000000000);  // the clock reads 1 s
   }
-  void TearDown() override { testing_platform::UseRealClock(); }
+  void TearDown() override {
+    testing_platform::UseRealClock();
+    testing_platform::RemovePerformanceCounter(false);
+  }
   static void Wait(double seconds) { testing_platform::AdvanceClockSeconds(seconds); }
 };
 
-TEST_F(TimerTest, BeforeTheFirstStartAppTimeIsAbsoluteTime) {
+TEST_P(TimerTest, BeforeTheFirstStartAppTimeIsAbsoluteTime) {
   EXPECT_FLOAT_EQ(1.0f, AppTimer(TimerGetAbsoluteTime));
   EXPECT_FLOAT_EQ(1.0f, AppTimer(TimerGetAppTime));
   Wait(0.5);
   EXPECT_FLOAT_EQ(1.5f, AppTimer(TimerGetAppTime));
 }
 
-TEST_F(TimerTest, PausesAreLeftOutOfAppTime) {
+TEST_P(TimerTest, PausesAreLeftOutOfAppTime) {
   EXPECT_EQ(0.0f, AppTimer(TimerStart));
   Wait(2);
   EXPECT_EQ(0.0f, AppTimer(TimerStop));
@@ -37,7 +42,7 @@ TEST_F(TimerTest, PausesAreLeftOutOfAppTime) {
   EXPECT_FLOAT_EQ(7.0f, AppTimer(TimerGetAbsoluteTime));
 }
 
-TEST_F(TimerTest, ASecondStopKeepsTheFirst) {
+TEST_P(TimerTest, ASecondStopKeepsTheFirst) {
   AppTimer(TimerStart);
   Wait(1);
   AppTimer(TimerStop);
@@ -48,7 +53,7 @@ TEST_F(TimerTest, ASecondStopKeepsTheFirst) {
   EXPECT_FLOAT_EQ(1.0f, AppTimer(TimerGetAppTime));
 }
 
-TEST_F(TimerTest, ElapsedTime) {
+TEST_P(TimerTest, ElapsedTime) {
   AppTimer(TimerStart);
   Wait(0.25);
   EXPECT_FLOAT_EQ(0.25f, AppTimer(TimerGetElapsedTime));
@@ -62,7 +67,7 @@ TEST_F(TimerTest, ElapsedTime) {
   EXPECT_FLOAT_EQ(0.125f, AppTimer(TimerGetElapsedTime));
 }
 
-TEST_F(TimerTest, AdvanceStepsOnlyAFrozenClock) {
+TEST_P(TimerTest, AdvanceStepsOnlyAFrozenClock) {
   AppTimer(TimerStart);
   Wait(1);
   // Running: nothing changes (the clock does not freeze).
@@ -77,7 +82,7 @@ TEST_F(TimerTest, AdvanceStepsOnlyAFrozenClock) {
   EXPECT_FLOAT_EQ(2.2f, AppTimer(TimerGetAppTime));
 }
 
-TEST_F(TimerTest, ResetAndUnknownCommands) {
+TEST_P(TimerTest, ResetAndUnknownCommands) {
   AppTimer(TimerStart);
   Wait(2);
   AppTimer(TimerReset);
@@ -88,5 +93,8 @@ TEST_F(TimerTest, ResetAndUnknownCommands) {
   EXPECT_FLOAT_EQ(1.0f, AppTimer(TimerGetAppTime));
   EXPECT_FLOAT_EQ(1.0f, AppTimer(TimerGetElapsedTime));
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, TimerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Milliseconds" : "Counter"; });
 
 }  // namespace

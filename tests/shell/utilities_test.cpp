@@ -14,6 +14,7 @@
 #include "shell/media_search.h"
 #include "shell/reg_values.h"
 #include "shell/string_convert.h"
+#include "testing/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,35 @@ TEST_F(MediaSearchTest, CandidatesInOrder) {
   EXPECT_STREQ("", GetMediaSearchPath());
   EXPECT_EQ(E_FAIL, FindMediaFile(dst, "missing.bmp"));
   EXPECT_STREQ("missing.bmp", dst);
+}
+
+TEST_F(MediaSearchTest, TheRegisteredMediaFolder) {
+  // The machine hive is read-only; it is written here as a file made from a
+  // user hive with the same key, in a fresh registry folder each time.
+  auto registerFolder = [&](const std::string& folder) {
+    const fs::path registry = testing_platform::UseTemporaryRegistry();
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Graphics SDK", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "SDK Samples Path", 0, REG_SZ,
+                                            reinterpret_cast<const BYTE*>(folder.c_str()),
+                                            static_cast<DWORD>(folder.size() + 1)));
+    RegCloseKey(key);
+    fs::copy_file(registry / "registry", registry / "machine-registry", fs::copy_options::overwrite_existing);
+  };
+  const std::string sdk = (dir_ / "sdk").string();
+  registerFolder(sdk);
+  EXPECT_EQ(sdk + "\\Media\\", GetMediaSearchPath());
+  EXPECT_EQ(sdk + "\\Media\\", GetMediaSearchPath());  // read afresh: no doubled suffix
+
+  Touch(dir_ / "sdk" / "Media" / "only.bmp");
+  char dst[kMediaPathCapacity];
+  EXPECT_EQ(S_OK, FindMediaFile(dst, "elsewhere/only.bmp"));
+  EXPECT_EQ(sdk + "\\Media\\only.bmp", dst);
+
+  // A folder that leaves no room for the suffix counts as none.
+  registerFolder(std::string(255, 'f'));
+  EXPECT_STREQ("", GetMediaSearchPath());
 }
 
 TEST_F(MediaSearchTest, BadArgumentsAndBounds) {
