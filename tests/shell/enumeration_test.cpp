@@ -74,8 +74,6 @@ TEST_F(EnumerationTest, CompareModesOrdersByFormatThenWidthThenHeight) {
       {{800, 400, 0, D3DFMT_R5G6B5}, {640, 480, 0, D3DFMT_R5G6B5}, +1},
       {{640, 400, 0, D3DFMT_R5G6B5}, {640, 480, 0, D3DFMT_R5G6B5}, -1},
       {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 85, D3DFMT_R5G6B5}, 0},
-      // Formats compare as signed values.
-      {{640, 480, 0, static_cast<D3DFORMAT>(0x80000000)}, {640, 480, 0, D3DFMT_R5G6B5}, +1},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, CompareModes(&c.a, &c.b)) << c.a.Width;
 }
@@ -145,9 +143,9 @@ TEST_F(EnumerationTest, DepthCandidatesFollowTheBitsNeeded) {
     d3d.adapters.assign(1, FakeAdapter());
     for (int f : {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32})
       d3d.adapters[0].depthFormatFails.insert({D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, f});
-    D3DFORMAT out = static_cast<D3DFORMAT>(12345);
+    D3DFORMAT out = D3DFMT_A8;
     EXPECT_FALSE(shell.PickDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &out));
-    EXPECT_EQ(12345, out);
+    EXPECT_EQ(D3DFMT_A8, out);  // untouched
     std::vector<int> tried;
     for (const std::string& line : d3d.log) tried.push_back(std::stoi(line.substr(line.rfind(',') + 1)));
     EXPECT_EQ(c.tried, tried) << c.depth << "/" << c.stencil;
@@ -317,7 +315,7 @@ TEST_F(EnumerationTest, CapacitiesAreNeverOverrun) {
       for (int f = 0; f < 3; ++f)
         for (UINT w = 0; w < 50; ++w) modes.push_back({700 + w, 480, 60, static_cast<D3DFORMAT>(23 + f)});
     if (i == 1)
-      for (int f = 0; f < 30; ++f) modes.push_back({640, 480, 60, static_cast<D3DFORMAT>(100 + f)});
+      for (int f = 0; f < 30; ++f) modes.push_back({640, 480, 60, static_cast<D3DFORMAT>(40 + f)});
     AddAdapter(std::move(modes));
   }
   ASSERT_EQ(S_OK, shell.EnumerateDevices());

@@ -169,6 +169,20 @@ TEST_F(RunTest, EnumerationFailures) {
   }
 }
 
+TEST_F(RunTest, AWindowThatCannotBeMadeEndsTheStart) {
+  // The window procedure refuses the window, so CreateWindowExA fails.
+  struct Refusing : RecordingShell {
+    LRESULT HandleMessage(HWND h, UINT msg, WPARAM w, LPARAM l) override {
+      return msg == WM_CREATE ? -1 : RecordingShell::HandleMessage(h, msg, w, l);
+    }
+  } shell;
+  EXPECT_EQ(E_FAIL, shell.Launch(GetModuleHandleA(nullptr)));
+  EXPECT_EQ(nullptr, shell.m_hWnd);
+  EXPECT_EQ(nullptr, shell.m_pDirect3D);
+  EXPECT_TRUE(shell.calls.empty());  // no StartUp, no device, nothing to tear down
+  EXPECT_EQ((std::vector<std::string>{ErrorText(E_FAIL) + kExitNotice}), BoxTexts());
+}
+
 TEST_F(RunTest, StartUpFailureTearsDown) {
   app.FailOn(RecordingShell::kStartUp, 1, E_OUTOFMEMORY);
   EXPECT_EQ(E_OUTOFMEMORY, Launch());

@@ -40,6 +40,9 @@ class LaunchedShellTest : public ShellTest {
     testing_platform::ClearPopupLog();
   }
   void TearDown() override {
+    // A run the test left open is closed, so nothing it made outlives it.
+    if (app.m_hWnd && IsWindow(app.m_hWnd)) SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0);
+    if (app.m_pDevice || app.m_pDirect3D) app.TearDown();
     testing_platform::ClearDirect3DFailures();
     testing_platform::ResetDirect3DAdapters();
     testing_platform::UseRealClock();

@@ -156,6 +156,47 @@ TEST_F(WindowEventsTest, FullScreenKeepsTheWindowFrameOut) {
   EXPECT_TRUE(app.m_bCanRender);
 }
 
+TEST_F(WindowEventsTest, TheDeviceCommandPausesAndFromFullScreenGoesToTheWindowFirst) {
+  // (The dialog itself is not built yet: it ends as Cancel.)
+  SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
+  EXPECT_TRUE(app.calls.empty());
+  EXPECT_EQ(0, s_nPauseCount);
+  EXPECT_TRUE(app.m_bCanRender);
+
+  ASSERT_EQ(S_OK, app.ToggleFullScreen());
+  app.calls.clear();
+  testing_platform::TapKey(app.m_hWnd, VK_F2);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!TranslateAcceleratorA(app.m_hWnd, LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(ACCEL_MAIN)), &msg))
+      DispatchMessageA(&msg);
+  EXPECT_EQ((Calls{"ReleaseVolatileResources", "CreateVolatileResources"}), app.calls);
+  EXPECT_TRUE(app.m_bWindowMode);  // Cancel leaves the program in the window
+  EXPECT_EQ(0, s_nPauseCount);
+  EXPECT_TRUE(app.m_bCanRender);
+}
+
+TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
+  ASSERT_EQ(S_OK, app.ToggleFullScreen());
+  testing_platform::FailDirect3DCall("Reset");
+  SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
+  // Failing back into the window falls back to a new device in the window,
+  // which works here; so the dialog ran.
+  EXPECT_TRUE(app.m_bWindowMode);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  ASSERT_EQ(S_OK, app.ToggleFullScreen());
+  // A fall-back that cannot make a device either: fatal.
+  testing_platform::FailDirect3DCall("Reset");
+  app.FailFrom(RecordingShell::kCreateDeviceResources, 1, E_OUTOFMEMORY);
+  SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
+  EXPECT_FALSE(IsWindow(app.m_hWnd));
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(ErrorText(SHELLERR_RESET_FAILED) + kExitNotice, boxes.back());
+  EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
+}
+
 TEST_F(WindowEventsTest, ContextMenuAtSignedScreenCoordinates) {
   testing_platform::ScriptPopupPicks({0});
   SendMessageA(app.m_hWnd, WM_CONTEXTMENU, 0, MAKELONG(-20, 30));
