@@ -197,6 +197,30 @@ TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
   EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
 }
 
+TEST_F(WindowEventsTest, CursorOptionsInFullScreen) {
+  app.m_bFullScreenClip = TRUE;
+  app.m_bFullScreenCursor = TRUE;
+  auto clip = [] {
+    RECT r;
+    GetClipCursor(&r);
+    return r;
+  };
+  const RECT screen = clip();
+  ASSERT_EQ(S_OK, app.ToggleFullScreen());
+  RECT window;
+  GetWindowRect(app.m_hWnd, &window);
+  EXPECT_EQ(window.right, clip().right);
+  EXPECT_EQ(window.bottom, clip().bottom);
+  EXPECT_EQ(TRUE, SendMessageA(app.m_hWnd, WM_SETCURSOR, 0, 0));
+  // Minimised, the clip is released.
+  SendMessageA(app.m_hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(screen.right, clip().right);
+  SendMessageA(app.m_hWnd, WM_SIZE, SIZE_RESTORED, 0);
+  ASSERT_EQ(S_OK, app.ToggleFullScreen());
+  EXPECT_EQ(screen.right, clip().right);
+  EXPECT_EQ(screen.bottom, clip().bottom);
+}
+
 TEST_F(WindowEventsTest, ContextMenuAtSignedScreenCoordinates) {
   testing_platform::ScriptPopupPicks({0});
   SendMessageA(app.m_hWnd, WM_CONTEXTMENU, 0, MAKELONG(-20, 30));
