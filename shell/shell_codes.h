@@ -1,7 +1,11 @@
-// The shell's own result codes, error kinds, commands and resource numbers.
+// The shell's own result codes and error kinds, with the commands and
+// resource numbers it uses.
 #pragma once
 
 #include "platform/win32.h"
+// The commands of the menus and accelerators (low word of WM_COMMAND's
+// wParam) and the numbers of the program's own resources.
+#include "resources/resource_ids.h"
 
 #define SHELLERR_NO_DIRECT3D ((HRESULT)0x82000001)
 #define SHELLERR_NO_USABLE_DEVICE ((HRESULT)0x82000003)
@@ -22,15 +26,3 @@ enum : DWORD {
   ERRKIND_FATAL = 1,            // error icon, exit notice; the window is closed
   ERRKIND_SWITCHED_TO_REF = 2,  // warning icon with the reference-rasterizer notice
 };
-
-// Commands of the menus and accelerators (low word of WM_COMMAND's wParam).
-#define CMD_CONFIG_DISPLAY 40002
-#define CMD_TOGGLE_FULLSCREEN 40003
-#define CMD_EXIT 40006
-
-// The program's own resources.
-#define ICON_MAIN 101
-#define ACCEL_MAIN 113
-#define MENU_MAIN 141
-#define MENU_POPUP 142
-#define DLG_SELECT_DEVICE 144
