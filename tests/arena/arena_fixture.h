@@ -11,17 +11,14 @@
 #include "arena/collision_world.h"
 #include "arena/frame_clock.h"
 #include "arena/object_list.h"
+#include "arena_state.h"
 #include "testing/testing.h"
 #include "testing/recording_device.h"
 
 class ArenaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_FrameClock = FrameClock(300.0f);
-    g_ObjectList = ObjectList();
-    static CollisionWorld empty;
-    g_CollisionWorld = empty;
-    g_wNextObjectId = 1;
+    ResetArenaState();
     testing_platform::ClearMessageBoxLog();
     g_FrameClock.m_pDevice = &device;
   }

@@ -1,0 +1,176 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "game_fixture.h"
+#include "platform/dinput8.h"
+
+namespace {
+
+bool IsBlue(uint32_t p) { return (p & 0xFFFFFF) == 0x0000FF; }
+bool IsRed(uint32_t p) {
+  const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 0x30 && g < 0x10 && b < 0x10;
+}
+bool IsYellow(uint32_t p) {
+  const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 0xC0 && g > 0xC0 && b < 0x60;
+}
+
+// Where a point of the floor plane lands on a 500 by 375 frame under the
+// game's camera (20 above the origin, a quarter-turn field of view).
+void ToScreen(float x, float y, float z, int* px, int* py) {
+  const float depth = 20.0f - y;
+  const float halfH = depth * 0.41421356f, halfW = halfH * 500.0f / 375.0f;
+  *px = static_cast<int>(250.0f + x / halfW * 250.0f);
+  *py = static_cast<int>(187.5f - z / halfH * 187.5f);
+}
+
+// True when a red pixel lies within `r` pixels of (px, py).
+bool RedNear(const testing_platform::Frame& f, int px, int py, int r = 4) {
+  for (int y = py - r; y <= py + r; ++y)
+    for (int x = px - r; x <= px + r; ++x)
+      if (x >= 0 && y >= 0 && x < (int)f.width && y < (int)f.height && IsRed(f.At(x, y))) return true;
+  return false;
+}
+
+int CountRows(const testing_platform::Frame& f, int y0, int y1, bool (*test)(uint32_t)) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (UINT x = 0; x < f.width; ++x)
+      if (test(f.At(x, y))) ++n;
+  return n;
+}
+
+using GameTest_ = GameTest;
+
+TEST_F(GameTest_, TheArenaIsDrawnFromAboveWithItsStatusLines) {
+  TestGame game;
+  testing_platform::Frame frame;
+  EXPECT_EQ(Run(game, 5, {{5, [&] {
+                           frame = testing_platform::LastPresentedFrame();
+                           if (const char* raw = std::getenv("VANTRELL_FRAME_RAW")) { FILE* f = std::fopen(raw, "wb"); std::fwrite(frame.pixels.data(), 4, frame.pixels.size(), f); std::fclose(f); }
+                         }}}),
+            0);
+  ASSERT_EQ(frame.width, 500u);
+  ASSERT_EQ(frame.height, 375u);
+  EXPECT_TRUE(IsBlue(frame.At(480, 100)));  // outside the walls
+  EXPECT_TRUE(IsBlue(frame.At(20, 187)));
+  // Every movable object where the arena table puts it, lit red.
+  const float at[9][2] = {{3, 3}, {-4, -4}, {3, -4}, {0, 0}, {-1.9f, 0.5f}, {-2.8f, 3}, {3, -0.5f}, {0, -2.5f}, {-3, -1.5f}};
+  for (const auto& p : at) {
+    int px, py;
+    ToScreen(p[0], 0.5f, p[1], &px, &py);
+    EXPECT_TRUE(RedNear(frame, px, py)) << p[0] << "," << p[1];
+  }
+  // The four rails, 0.9 outside the walls and 2.5 below the floor.
+  const float rails[4][2] = {{-6.9f, 0}, {6.9f, 0}, {0, 6.9f}, {0, -6.9f}};
+  for (const auto& r : rails) {
+    int px, py;
+    ToScreen(r[0], -2.25f, r[1], &px, &py);
+    EXPECT_TRUE(RedNear(frame, px, py)) << "rail " << r[0] << "," << r[1];
+  }
+  // Yellow text on the top two rows and the bottom one, none in between.
+  EXPECT_GT(CountRows(frame, 0, 18, IsYellow), 20);
+  EXPECT_GT(CountRows(frame, 20, 38, IsYellow), 20);
+  EXPECT_GT(CountRows(frame, 355, 373, IsYellow), 20);
+  EXPECT_EQ(CountRows(frame, 60, 340, IsYellow), 0);
+  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+}
+
+TEST_F(GameTest_, ArrowKeysPushThePlayerRightAndUp) {
+  TestGame game;
+  float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+  Run(game, 120,
+      {{1, [&] { x0 = Player()->m_vPosition.x; testing_platform::PressDik(game.m_hWnd, DIK_RIGHT); }},
+       {40, [&] { testing_platform::ReleaseDik(game.m_hWnd, DIK_RIGHT); testing_platform::PressDik(game.m_hWnd, DIK_UP); }},
+       {80, [&] { testing_platform::ReleaseDik(game.m_hWnd, DIK_UP); x1 = Player()->m_vPosition.x; z1 = Player()->m_vPosition.z; }}});
+  z0 = 3.0f;
+  EXPECT_GT(x1, x0 + 0.05f);
+  EXPECT_GT(z1, z0 + 0.02f);
+}
+
+TEST_F(GameTest_, TheFrameTwoHundredPushComesOnce) {
+  TestGame game;
+  D3DXVECTOR3 before, after;
+  Run(game, 202, {{199, [&] { before = Player()->m_vCarriedVelocity; }},
+                  {200, [&] { after = Player()->m_vCarriedVelocity; }}});
+  EXPECT_EQ(before, D3DXVECTOR3(0, 0, 0));
+  EXPECT_EQ(after, D3DXVECTOR3(-4, 0, -8));
+  EXPECT_EQ(g_FrameClock.m_dwFrameCount, 202u);
+}
+
+TEST_F(GameTest_, AResizeResetsTheDeviceAndLeavesTheArenaAlone) {
+  TestGame game;
+  game.manualClock = false;
+  D3DXVECTOR3 before;
+  UINT width = 0;
+  Run(game, 260, {{230, [&] { before = Player()->m_vPosition; testing_platform::UserResize(game.m_hWnd, 660, 520); }},
+                  {231, [&] { width = game.m_backBufferDesc.Width; }}});
+  EXPECT_NE(width, 500u);
+  // Reset, not a rebuild: the arena was built once.
+  int builds = 0;
+  for (const char* h : game.hooks) builds += std::strcmp(h, "CreateDeviceResources") == 0;
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(g_ObjectList.m_nCount, 0);  // released at the close
+}
+
+TEST_F(GameTest_, ALostDeviceSkipsFramesAndComesBackAfterTheReset) {
+  TestGame game;
+  ASSERT_TRUE(SUCCEEDED(game.Launch(GetModuleHandleA(nullptr))));
+  Step(game, 20);
+  const DWORD count = g_FrameClock.m_dwFrameCount;
+  const D3DXVECTOR3 where = Player()->m_vPosition;
+  testing_platform::ForceDeviceLoss(game.m_pDevice);
+  Step(game, 10);
+  EXPECT_EQ(g_FrameClock.m_dwFrameCount, count);  // no update, no drawing
+  testing_platform::EndDeviceLoss(game.m_pDevice);
+  game.hooks.clear();
+  Step(game, 5);
+  EXPECT_GT(g_FrameClock.m_dwFrameCount, count);
+  ASSERT_FALSE(game.hooks.empty());
+  EXPECT_STREQ(game.hooks.front(), "CreateVolatileResources");  // a reset, not a rebuild
+  EXPECT_EQ(Player()->m_vPosition, where);                      // the steps since were idle
+  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  testing_platform::UserClose(game.m_hWnd);
+  Step(game, 1);
+}
+
+TEST_F(GameTest_, TheWindowSizeIsStoredAtAnOrderlyExitAndUsedNextTime) {
+  LONG width = 0, height = 0;
+  {
+    TestGame game;
+    game.manualClock = false;
+    EXPECT_EQ(game.m_dwInitialWidth, 500u);  // first run: the defaults
+    EXPECT_EQ(game.m_dwInitialHeight, 375u);
+    EXPECT_EQ(Run(game, 20, {{10, [&] { testing_platform::UserResize(game.m_hWnd, 700, 540); }}}), 0);
+    width = game.m_rcClient.right;
+    height = game.m_rcClient.bottom;
+  }
+  EXPECT_NE(width, 500);
+  shell_state::ResetAll();
+  TestGame next;
+  EXPECT_EQ(next.m_dwInitialWidth, static_cast<DWORD>(width));
+  EXPECT_EQ(next.m_dwInitialHeight, static_cast<DWORD>(height));
+}
+
+TEST_F(GameTest_, AnErrorPromptAnsweredYesGoesOn) {
+  // A full object list makes every object of the arena report 4442. The
+  // fillers are listed, so the game deletes them at the close.
+  for (int i = 0; i < 50; ++i) g_ObjectList.Add(new ArenaObject);
+  TestGame game;
+  testing_platform::ScriptMessageBoxAnswers(std::vector<int>(13, IDYES));
+  EXPECT_EQ(Run(game, 5), 0);
+  int prompts = 0;
+  for (const auto& box : testing_platform::MessageBoxLog())
+    prompts += box.text == "Error 4442  Contine? (or NO to throw)";
+  EXPECT_EQ(prompts, 13);
+}
+
+TEST_F(GameTest_, AnErrorPromptAnsweredNoEndsTheProgramWithItsNumber) {
+  for (int i = 0; i < 50; ++i) g_ObjectList.Add(new ArenaObject);
+  testing_platform::ScriptMessageBoxAnswers({IDNO});
+  char none[1] = {0};
+  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, none, SW_SHOWDEFAULT), 4442);
+}
+
+}  // namespace
