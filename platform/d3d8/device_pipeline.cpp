@@ -332,9 +332,15 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
       continue;
     }
     if ((outcode[s0] | outcode[s1] | outcode[s2]) == 0) {
-      tris.push_back(screen_index(s0));
-      tris.push_back(screen_index(s1));
-      tris.push_back(screen_index(s2));
+      uint32_t i0 = screen_index(s0), i1 = screen_index(s1), i2 = screen_index(s2);
+      // Clearly back-facing triangles go no further; those near no area are
+      // left to the rasteriser's exact test.
+      const raster::Vertex &a = out[i0], &b = out[i1], &c = out[i2];
+      float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+      if ((ps.cull == D3DCULL_CCW && area < -1.0f) || (ps.cull == D3DCULL_CW && area > 1.0f)) continue;
+      tris.push_back(i0);
+      tris.push_back(i1);
+      tris.push_back(i2);
     } else {
       ClipAndProject(clip[s0], clip[s1], clip[s2], n, vp, out, tris);
     }
