@@ -44,6 +44,9 @@ class Mesh final : public ID3DXMesh {
   HRESULT UnlockIndexBuffer() override;
   HRESULT LockAttributeBuffer(DWORD flags, DWORD** ppData) override;
   HRESULT UnlockAttributeBuffer() override;
+  HRESULT CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh** out) override;
+  HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                          ID3DXBuffer** vertexRemap) override;
 
   // Direct access for the library's own builders.
   BYTE* Vertices() { return m_vertices.data(); }

@@ -137,3 +137,55 @@ TEST_F(D3DXTest, AssemblerReportsTheFaultyLine) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST_F(D3DXTest, MeshCopiesOptimisesAndGetsNormals) {
+  ID3DXMesh* box = nullptr;
+  ASSERT_EQ(D3DXCreateBox(device_, 2, 2, 2, &box, nullptr), D3D_OK);
+  ID3DXMesh* copy = nullptr;
+  const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  ASSERT_EQ(box->CloneMeshFVF(D3DXMESH_SYSTEMMEM, fvf, device_, &copy), D3D_OK);
+  EXPECT_EQ(copy->GetFVF(), fvf);
+  EXPECT_EQ(copy->GetNumBytesPerVertex(), 36u);
+  BYTE *a = nullptr, *b = nullptr;
+  box->LockVertexBuffer(0, &a);
+  copy->LockVertexBuffer(0, &b);
+  EXPECT_EQ(std::memcmp(a, b, 24), 0);  // position and normal
+  DWORD diffuse;
+  std::memcpy(&diffuse, b + 24, 4);
+  EXPECT_EQ(diffuse, 0xFFFFFFFFu);  // a new colour is opaque white
+  // Normals computed again equal the box's own flat face normals.
+  std::vector<BYTE> before(b, b + copy->GetNumVertices() * 36);
+  std::memset(b + 12, 0, 12);
+  ASSERT_EQ(D3DXComputeNormals(copy, nullptr), D3D_OK);
+  for (DWORD v = 0; v < copy->GetNumVertices(); ++v)
+    for (int k = 0; k < 3; ++k) {
+      float x, y;
+      std::memcpy(&x, &before[v * 36 + 12 + 4 * k], 4);
+      std::memcpy(&y, b + v * 36 + 12 + 4 * k, 4);
+      EXPECT_NEAR(x, y, 1e-5f) << v;
+    }
+  // Attribute sort with a remap; compaction keeps every used vertex.
+  DWORD* attr = nullptr;
+  copy->LockAttributeBuffer(0, &attr);
+  for (DWORD f = 0; f < copy->GetNumFaces(); ++f) attr[f] = f % 2 ? 0 : 1;
+  std::vector<DWORD> remap(copy->GetNumFaces());
+  ASSERT_EQ(copy->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_COMPACT, nullptr, nullptr, remap.data(), nullptr),
+            D3D_OK);
+  copy->LockAttributeBuffer(0, &attr);
+  EXPECT_EQ(attr[0], 0u);
+  EXPECT_EQ(attr[copy->GetNumFaces() - 1], 1u);
+  EXPECT_EQ(remap[0], 1u);
+  EXPECT_EQ(copy->GetNumVertices(), 24u);
+  ID3DXMesh* plain = nullptr;
+  ASSERT_EQ(box->CloneMeshFVF(0, D3DFVF_XYZ, device_, &plain), D3D_OK);
+  EXPECT_EQ(D3DXComputeNormals(plain, nullptr), D3DERR_INVALIDCALL);
+  plain->Release();
+  copy->Release();
+  box->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test

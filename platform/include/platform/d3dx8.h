@@ -163,8 +163,54 @@ struct ID3DXMesh : public IUnknown {
   virtual HRESULT UnlockIndexBuffer() = 0;
   virtual HRESULT LockAttributeBuffer(DWORD flags, DWORD** ppData) = 0;
   virtual HRESULT UnlockAttributeBuffer() = 0;
+  // A copy in another vertex format on a device: the parts both formats have
+  // are copied, new normals and texture coordinates are zero, a new diffuse
+  // colour is opaque white. The options (memory pools) are accepted and
+  // change nothing: every mesh lives in memory.
+  virtual HRESULT CloneMeshFVF(DWORD Options, DWORD FVF, IDirect3DDevice8* pDevice, ID3DXMesh** ppCloneMesh) = 0;
+  // D3DXMESHOPT_ATTRSORT sorts the faces by attribute (stably);
+  // D3DXMESHOPT_COMPACT drops vertices no face uses; D3DXMESHOPT_VERTEXCACHE
+  // keeps the order. The adjacency (three per face, 0xFFFFFFFF for none)
+  // follows the faces; pFaceRemap[new face] = old face; the vertex remap
+  // buffer holds the old vertex of each new one.
+  virtual HRESULT OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut, DWORD* pFaceRemap,
+                                  ID3DXBuffer** ppVertexRemap) = 0;
 };
 typedef ID3DXMesh* LPD3DXMESH;
+
+#define D3DXMESH_32BIT 0x001
+#define D3DXMESH_DONOTCLIP 0x002
+#define D3DXMESH_VB_SYSTEMMEM 0x010
+#define D3DXMESH_VB_MANAGED 0x020
+#define D3DXMESH_VB_WRITEONLY 0x040
+#define D3DXMESH_VB_DYNAMIC 0x080
+#define D3DXMESH_IB_SYSTEMMEM 0x100
+#define D3DXMESH_IB_MANAGED 0x200
+#define D3DXMESH_IB_WRITEONLY 0x400
+#define D3DXMESH_IB_DYNAMIC 0x800
+#define D3DXMESH_SYSTEMMEM 0x110
+#define D3DXMESH_MANAGED 0x220
+#define D3DXMESH_WRITEONLY 0x440
+#define D3DXMESH_DYNAMIC 0x880
+
+#define D3DXMESHOPT_COMPACT 0x01000000
+#define D3DXMESHOPT_ATTRSORT 0x02000000
+#define D3DXMESHOPT_VERTEXCACHE 0x04000000
+#define D3DXMESHOPT_STRIPREORDER 0x08000000
+#define D3DXMESHOPT_IGNOREVERTS 0x10000000
+
+// One material of a loaded mesh: its colours and the file name of its
+// texture, or null.
+struct D3DXMATERIAL {
+  D3DMATERIAL8 MatD3D;
+  LPSTR pTextureFilename;
+};
+typedef D3DXMATERIAL* LPD3DXMATERIAL;
+
+// Smooth normals: each vertex gets the normalised sum of the (area-
+// weighted) normals of the faces that use it. D3DERR_INVALIDCALL for a mesh
+// without D3DFVF_NORMAL. The adjacency is not needed and may be null.
+HRESULT D3DXComputeNormals(LPD3DXMESH pMesh, const DWORD* pAdjacency);
 
 // Built-in meshes: triangle lists of position and unit normal (D3DFVF_XYZ |
 // D3DFVF_NORMAL, 24 bytes a vertex), 16-bit indices, one subset (attribute

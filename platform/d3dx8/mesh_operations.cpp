@@ -1,0 +1,160 @@
+// Mesh operations: copies in another vertex format, in-place optimisation
+// and normals.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "d3dx8/mesh.h"
+
+namespace platform {
+namespace {
+
+// Byte offsets of the parts of a vertex format, -1 when absent.
+struct Layout {
+  int position = -1, position_size = 0, normal = -1, diffuse = -1, specular = -1;
+  int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+Layout LayoutOf(DWORD fvf) {
+  Layout l;
+  int off = 0;
+  if (fvf & D3DFVF_XYZ) {
+    l.position = 0;
+    l.position_size = 12;
+    off = 12;
+  } else if (fvf & D3DFVF_XYZRHW) {
+    l.position = 0;
+    l.position_size = 16;
+    off = 16;
+  }
+  if (fvf & D3DFVF_NORMAL) { l.normal = off; off += 12; }
+  if (fvf & D3DFVF_DIFFUSE) { l.diffuse = off; off += 4; }
+  if (fvf & D3DFVF_SPECULAR) { l.specular = off; off += 4; }
+  int sets = (int)((fvf >> 8) & 0xF);
+  for (int i = 0; i < sets && i < 8; ++i) { l.tex[i] = off; off += 8; }
+  return l;
+}
+
+}  // namespace
+
+HRESULT Mesh::CloneMeshFVF(DWORD, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh** out) {
+  if (out == nullptr || device == nullptr) return kInvalidCall;
+  *out = nullptr;
+  Mesh* m = Create(device, fvf, m_numVertices, GetNumFaces());
+  if (m == nullptr) return kInvalidCall;
+  Layout from = LayoutOf(m_fvf), to = LayoutOf(fvf);
+  for (DWORD v = 0; v < m_numVertices; ++v) {
+    const BYTE* s = m_vertices.data() + (size_t)v * m_vertexSize;
+    BYTE* d = m->m_vertices.data() + (size_t)v * m->m_vertexSize;
+    std::memcpy(d, s, (size_t)std::min(from.position_size, to.position_size));
+    if (to.normal >= 0 && from.normal >= 0) std::memcpy(d + to.normal, s + from.normal, 12);
+    if (to.diffuse >= 0) {
+      DWORD white = 0xFFFFFFFF;
+      std::memcpy(d + to.diffuse, from.diffuse >= 0 ? s + from.diffuse : reinterpret_cast<BYTE*>(&white), 4);
+    }
+    if (to.specular >= 0 && from.specular >= 0) std::memcpy(d + to.specular, s + from.specular, 4);
+    for (int i = 0; i < 8; ++i)
+      if (to.tex[i] >= 0 && from.tex[i] >= 0) std::memcpy(d + to.tex[i], s + from.tex[i], 8);
+  }
+  m->m_indices = m_indices;
+  m->m_attributes = m_attributes;
+  *out = m;
+  return D3D_OK;
+}
+
+HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adjacency_out, DWORD* face_remap,
+                              ID3DXBuffer** vertex_remap) {
+  if (vertex_remap) *vertex_remap = nullptr;
+  const DWORD faces = GetNumFaces();
+  std::vector<DWORD> order(faces);
+  std::iota(order.begin(), order.end(), 0u);
+  if (flags & D3DXMESHOPT_ATTRSORT)
+    std::stable_sort(order.begin(), order.end(), [&](DWORD a, DWORD b) { return m_attributes[a] < m_attributes[b]; });
+  std::vector<DWORD> new_of_old(faces);
+  for (DWORD i = 0; i < faces; ++i) new_of_old[order[i]] = i;
+
+  std::vector<WORD> indices((size_t)faces * 3);
+  std::vector<DWORD> attributes(faces);
+  for (DWORD i = 0; i < faces; ++i) {
+    std::memcpy(&indices[(size_t)i * 3], &m_indices[(size_t)order[i] * 3], 3 * sizeof(WORD));
+    attributes[i] = m_attributes[order[i]];
+  }
+  if (adjacency_out) {
+    std::vector<DWORD> adj((size_t)faces * 3, 0xFFFFFFFFu);
+    if (adjacency_in)
+      for (DWORD i = 0; i < faces; ++i)
+        for (int k = 0; k < 3; ++k) {
+          DWORD n = adjacency_in[(size_t)order[i] * 3 + k];
+          adj[(size_t)i * 3 + k] = n < faces ? new_of_old[n] : 0xFFFFFFFFu;
+        }
+    std::memcpy(adjacency_out, adj.data(), adj.size() * sizeof(DWORD));
+  }
+  if (face_remap) std::memcpy(face_remap, order.data(), order.size() * sizeof(DWORD));
+
+  // Vertices: in first-use order when compacting, else as they are.
+  std::vector<DWORD> old_of_new;
+  if (flags & D3DXMESHOPT_COMPACT) {
+    std::vector<DWORD> new_index(m_numVertices, 0xFFFFFFFFu);
+    for (WORD& i : indices) {
+      if (i >= m_numVertices) return kInvalidCall;
+      if (new_index[i] == 0xFFFFFFFFu) {
+        new_index[i] = (DWORD)old_of_new.size();
+        old_of_new.push_back(i);
+      }
+      i = (WORD)new_index[i];
+    }
+    std::vector<BYTE> vertices((size_t)old_of_new.size() * m_vertexSize);
+    for (size_t v = 0; v < old_of_new.size(); ++v)
+      std::memcpy(&vertices[v * m_vertexSize], &m_vertices[(size_t)old_of_new[v] * m_vertexSize], m_vertexSize);
+    if (!old_of_new.empty()) {
+      m_vertices = std::move(vertices);
+      m_numVertices = (DWORD)old_of_new.size();
+    }
+  } else {
+    old_of_new.resize(m_numVertices);
+    std::iota(old_of_new.begin(), old_of_new.end(), 0u);
+  }
+  m_indices = std::move(indices);
+  m_attributes = std::move(attributes);
+  if (vertex_remap && SUCCEEDED(D3DXCreateBuffer((DWORD)(old_of_new.size() * sizeof(DWORD)), vertex_remap)))
+    std::memcpy((*vertex_remap)->GetBufferPointer(), old_of_new.data(), old_of_new.size() * sizeof(DWORD));
+  return D3D_OK;
+}
+
+}  // namespace platform
+
+HRESULT D3DXComputeNormals(LPD3DXMESH mesh, const DWORD*) {
+  if (mesh == nullptr) return platform::kInvalidCall;
+  DWORD fvf = mesh->GetFVF();
+  if (!(fvf & D3DFVF_NORMAL) || !(fvf & D3DFVF_XYZ)) return platform::kInvalidCall;
+  DWORD stride = mesh->GetNumBytesPerVertex(), nv = mesh->GetNumVertices(), nf = mesh->GetNumFaces();
+  BYTE* v = nullptr;
+  BYTE* ib = nullptr;
+  if (FAILED(mesh->LockVertexBuffer(0, &v)) || FAILED(mesh->LockIndexBuffer(0, &ib))) return platform::kInvalidCall;
+  const WORD* idx = reinterpret_cast<const WORD*>(ib);
+  std::vector<D3DXVECTOR3> sum(nv, D3DXVECTOR3(0, 0, 0));
+  auto pos = [&](WORD i) {
+    D3DXVECTOR3 p;
+    std::memcpy(&p.x, v + (size_t)i * stride, 12);
+    return p;
+  };
+  for (DWORD f = 0; f < nf; ++f) {
+    WORD a = idx[f * 3], b = idx[f * 3 + 1], c = idx[f * 3 + 2];
+    if (a >= nv || b >= nv || c >= nv) continue;
+    D3DXVECTOR3 e1 = pos(b) - pos(a), e2 = pos(c) - pos(a), n;
+    // Faces are clockwise seen from outside in a left-handed frame.
+    D3DXVec3Cross(&n, &e1, &e2);
+    sum[a] += n;
+    sum[b] += n;
+    sum[c] += n;
+  }
+  for (DWORD i = 0; i < nv; ++i) {
+    D3DXVECTOR3 n;
+    D3DXVec3Normalize(&n, &sum[i]);
+    std::memcpy(v + (size_t)i * stride + 12, &n.x, 12);
+  }
+  mesh->UnlockIndexBuffer();
+  mesh->UnlockVertexBuffer();
+  return D3D_OK;
+}
