@@ -84,6 +84,19 @@ void Device::FillPixelState(raster::PixelState& ps) {
   ps.flat = r[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   ps.specular = r[D3DRS_SPECULARENABLE] != FALSE;
   ps.texture_factor = r[D3DRS_TEXTUREFACTOR];
+  if (r[D3DRS_FOGENABLE]) {
+    bool pretransformed = !(state_.vertex_shader & 1u) && (state_.vertex_shader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    if (r[D3DRS_FOGTABLEMODE] != D3DFOG_NONE)
+      ps.fog = raster::PixelState::kTableFog;
+    else if (r[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE || pretransformed)
+      ps.fog = raster::PixelState::kVertexFog;  // pretransformed vertices carry it in the specular alpha
+  }
+  ps.fog_table = r[D3DRS_FOGTABLEMODE];
+  ps.fog_w = state_.projection._34 != 0.0f;
+  ps.fog_start = BitsFloat(r[D3DRS_FOGSTART]);
+  ps.fog_end = BitsFloat(r[D3DRS_FOGEND]);
+  ps.fog_density = BitsFloat(r[D3DRS_FOGDENSITY]);
+  ps.fog_color = r[D3DRS_FOGCOLOR];
   ps.stage_count = 0;
   for (int s = 0; s < kStages && state_.stage[s][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++s) {
     const DWORD* t = state_.stage[s];
@@ -206,6 +219,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
         for (int i = 0; i < raster::kMaxAttributes; ++i) cv.a[i] = 0.0f;
         std::memcpy(cv.a + kDiffuse, fv.diffuse, 16);
         if (fv.has_specular) std::memcpy(cv.a + kSpecular, fv.specular, 16);
+        cv.a[raster::kFog] = fv.has_specular ? fv.specular[3] : 1.0f;
         for (int s = 0; s < ps.stage_count; ++s) {
           UINT ti = state_.stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
           if ((int)ti < fv.tex_count) {
@@ -234,6 +248,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
         RunVertexShader(*vs, regs, state_.constants, &so);
         std::memcpy(cv.clip, so.pos, 16);
         for (int i = 0; i < raster::kMaxAttributes; ++i) cv.a[i] = 0.0f;
+        cv.a[raster::kFog] = so.fog[0];
         for (int i = 0; i < 4; ++i) {
           cv.a[kDiffuse + i] = Sat(so.color[0][i]);
           cv.a[kSpecular + i] = Sat(so.color[1][i]);

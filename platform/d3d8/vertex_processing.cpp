@@ -205,7 +205,7 @@ void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
   for (int i = 0; i < raster::kMaxAttributes; ++i) a[i] = 0.0f;
 
   float P[4], N[3] = {0, 0, 0};
-  bool need_eye = lighting_ || stages_ > 0;
+  bool need_eye = lighting_ || stages_ > 0 || s_.render[D3DRS_FOGENABLE];
   if (need_eye) {
     Transform4(in.pos, wv_, P);
     if (in.has_normal) {
@@ -295,6 +295,23 @@ void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
       if (specular_) a[kSpecular + j] = Sat(ms[j] * spe[j]);
     }
     a[kDiffuse + 3] = Sat(md[3]);
+  }
+
+  // Vertex fog from the distance in view space (along z, or the range).
+  a[raster::kFog] = 1.0f;
+  DWORD fog_mode = s_.render[D3DRS_FOGVERTEXMODE];
+  if (s_.render[D3DRS_FOGENABLE] && s_.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && fog_mode != D3DFOG_NONE) {
+    float d = s_.render[D3DRS_RANGEFOGENABLE] ? std::sqrt(Dot(P, P)) : P[2];
+    float start = BitsFloat(s_.render[D3DRS_FOGSTART]), end = BitsFloat(s_.render[D3DRS_FOGEND]);
+    float density = BitsFloat(s_.render[D3DRS_FOGDENSITY]);
+    float f = 1.0f;
+    if (fog_mode == D3DFOG_LINEAR)
+      f = end == start ? (d < end ? 1.0f : 0.0f) : (end - d) / (end - start);
+    else if (fog_mode == D3DFOG_EXP)
+      f = std::exp(-density * d);
+    else if (fog_mode == D3DFOG_EXP2)
+      f = std::exp(-(density * d) * (density * d));
+    a[raster::kFog] = Sat(f);
   }
 
   for (int st = 0; st < stages_; ++st) {

@@ -23,7 +23,7 @@ float* DestRegister(Machine& m, DWORD tok) {
   switch (type) {
     case D3DSPR_TEMP: return n < 12 ? m.r[n] : sink;
     case D3DSPR_ADDR: return sink;  // a0 is written through WriteAddress
-    case D3DSPR_RASTOUT: return n == D3DSRO_POSITION ? m.out->pos : sink;
+    case D3DSPR_RASTOUT: return n == D3DSRO_POSITION ? m.out->pos : n == D3DSRO_FOG ? m.out->fog : sink;
     case D3DSPR_ATTROUT: return n < 2 ? m.out->color[n] : sink;
     case D3DSPR_TEXCRDOUT: return n < 8 ? m.out->tex[n] : sink;
     default: return sink;
@@ -74,6 +74,7 @@ void RunVertexShader(const VertexShader& vs, const float in[16][4], const float 
   m.out = out;
   std::memset(out, 0, sizeof *out);
   out->pos[3] = 1.0f;
+  out->fog[0] = 1.0f;
   const std::vector<DWORD>& f = vs.function;
   for (size_t i = 1; i < f.size();) {
     DWORD op = f[i] & D3DSI_OPCODE_MASK;

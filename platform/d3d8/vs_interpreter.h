@@ -9,6 +9,7 @@ struct ShaderOutput {
   float pos[4];
   float color[2][4];
   float tex[8][4];
+  float fog[4];  // oFog.x; 1 when the shader does not write it
 };
 
 // in: the input registers v0..v15; constants: c0..c95.

@@ -2,6 +2,7 @@
 // maths, on the HAL (tiled, threaded) and the REF (one thread) device.
 #include <cmath>
 
+#include "d3d8/device_state.h"
 #include "device_fixture.h"
 
 namespace d3d8_test {
@@ -317,6 +318,30 @@ TEST_P(RenderTest, StencilMasksLaterDrawing) {
   Frame f = Pixels();
   EXPECT_EQ(Rgb(f.At(8, 8)), 0x00FF00u);
   EXPECT_EQ(Rgb(f.At(24, 8)), 0u);
+}
+
+TEST_P(RenderTest, TableAndVertexFogBlendTowardTheFogColour) {
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFF);
+  device_->SetRenderState(D3DRS_FOGSTART, d3d8::FloatBits(0.0f));
+  device_->SetRenderState(D3DRS_FOGEND, d3d8::FloatBits(1.0f));
+  // Table fog by depth (the projection is the identity): z 0.5 is half way.
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  Quad(0, 0, 32, 32, 0.5f, 0xFF000000);
+  EXPECT_EQ(Rgb(Pixels().At(8, 8)), 0x808080u);
+  // Vertex fog by the view-space distance: z 0.75 leaves a quarter.
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  device_->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  struct CV {
+    float x, y, z;
+    D3DCOLOR c;
+  } tri[3] = {{-1, -1, 0.75f, 0xFF000000}, {-1, 3, 0.75f, 0xFF000000}, {3, -1, 0.75f, 0xFF000000}};
+  device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CV)), D3D_OK);
+  EXPECT_EQ(Rgb(Pixels().At(8, 8)), 0xBFBFBFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDevices, RenderTest, ::testing::Values(D3DDEVTYPE_HAL, D3DDEVTYPE_REF),

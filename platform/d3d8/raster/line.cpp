@@ -17,7 +17,10 @@ void RasterPoint(const PixelState& s, const Vertex& v, const Rect& clip) {
   int x = (int)std::floor(v.x + 0.5f), y = (int)std::floor(v.y + 0.5f);
   if (!Inside(clip, x, y)) return;
   float lod[kMaxStages] = {};
-  DrawPixel(s, x, y, v.z, v.a, lod);
+  float attr[kMaxAttributes];
+  std::copy(v.a, v.a + kMaxAttributes, attr);
+  if (s.fog == PixelState::kTableFog) attr[kFog] = s.fog_w && v.rhw != 0.0f ? 1.0f / v.rhw : v.z;
+  DrawPixel(s, x, y, v.z, attr, lod);
 }
 
 void RasterLine(const PixelState& s, const Vertex& a, const Vertex& b, const Rect& clip, bool last) {
@@ -40,7 +43,9 @@ void RasterLine(const PixelState& s, const Vertex& a, const Vertex& b, const Rec
     for (int k = 0; k < s.attributes; ++k) attr[k] = (wa * a.a[k] + wb * b.a[k]) * iq;
     if (s.flat)
       for (int k = 0; k < kTexCoord; ++k) attr[k] = a.a[k];
-    DrawPixel(s, x, y, a.z + t * (b.z - a.z), attr, lod);
+    float depth = a.z + t * (b.z - a.z);
+    if (s.fog == PixelState::kTableFog) attr[kFog] = s.fog_w ? iq : depth;
+    DrawPixel(s, x, y, depth, attr, lod);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "d3d8/raster/pixel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "d3d8/format.h"
@@ -149,6 +150,13 @@ Color ShadeStages(const PixelState& s, const float* at, const float* lod) {
     c.g = Sat(c.g + in.specular.g);
     c.b = Sat(c.b + in.specular.b);
   }
+  if (s.fog != PixelState::kNoFog) {
+    float f = s.fog == PixelState::kVertexFog ? Sat(at[kFog]) : TableFog(s, at[kFog]);
+    Color fc = Unpack(s.fog_color);
+    c.r = f * c.r + (1 - f) * fc.r;
+    c.g = f * c.g + (1 - f) * fc.g;
+    c.b = f * c.b + (1 - f) * fc.b;
+  }
   return c;
 }
 
@@ -182,6 +190,16 @@ void DrawPixel(const PixelState& s, int x, int y, float depth, const float* attr
   if (s.z_enable && z && s.z_write) *z = depth;
   size_t bpp = t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8 ? 4 : 2;
   BlendAndWrite(s, t.color + (size_t)y * t.pitch + (size_t)x * bpp, c);
+}
+
+float TableFog(const PixelState& s, float d) {
+  switch (s.fog_table) {
+    case D3DFOG_LINEAR:
+      return s.fog_end == s.fog_start ? (d < s.fog_end ? 1.0f : 0.0f) : Sat((s.fog_end - d) / (s.fog_end - s.fog_start));
+    case D3DFOG_EXP: return Sat(std::exp(-s.fog_density * d));
+    case D3DFOG_EXP2: return Sat(std::exp(-(s.fog_density * d) * (s.fog_density * d)));
+    default: return 1.0f;
+  }
 }
 
 bool Compare(DWORD func, float v, float ref) {

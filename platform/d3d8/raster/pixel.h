@@ -12,6 +12,9 @@ namespace d3d8::raster {
 Color ShadeStages(const PixelState& s, const float* attributes, const float* lod);
 
 bool Compare(DWORD func, float value, float reference);
+
+// The fog factor (1: no fog) of the table mode at a distance.
+float TableFog(const PixelState& s, float distance);
 bool AlphaTest(const PixelState& s, float alpha);
 
 // Depth test, stages, alpha test, depth write and blend for one pixel

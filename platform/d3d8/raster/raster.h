@@ -13,11 +13,12 @@
 namespace d3d8::raster {
 
 constexpr int kMaxStages = 8;
-// Attributes interpolated per vertex: diffuse RGBA, specular RGBA, then u, v
-// for each texture stage in use.
+// Attributes interpolated per vertex: diffuse RGBA, specular RGBA, fog, then
+// u, v for each texture stage in use.
 constexpr int kDiffuse = 0;
 constexpr int kSpecular = 4;
-constexpr int kTexCoord = 8;
+constexpr int kFog = 8;  // the vertex fog factor, or the pixel's fog distance with table fog
+constexpr int kTexCoord = 9;
 constexpr int kMaxAttributes = kTexCoord + 2 * kMaxStages;
 
 struct Vertex {
@@ -77,6 +78,14 @@ struct PixelState {
   bool blend = false;
   DWORD src_blend = D3DBLEND_ONE, dest_blend = D3DBLEND_ZERO, blend_op = D3DBLENDOP_ADD;
   DWORD color_write = 0xF;
+  // Fog: the vertex's factor (kVertexFog) or a factor from the pixel's
+  // distance by the table mode (kTableFog), w when the projection has
+  // perspective, else z.
+  enum { kNoFog, kVertexFog, kTableFog } fog = kNoFog;
+  DWORD fog_table = D3DFOG_NONE;
+  bool fog_w = true;
+  float fog_start = 0.0f, fog_end = 1.0f, fog_density = 1.0f;
+  uint32_t fog_color = 0;
   DWORD cull = D3DCULL_CCW;
   DWORD fill = D3DFILL_SOLID;
   bool last_pixel = true;  // lines draw their end pixel

@@ -138,6 +138,7 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
       float q = w0 * rhw[0] + w1 * rhw[1] + w2 * rhw[2];
       float iq = q != 0.0f ? 1.0f / q : 0.0f;
       for (int i = 0; i < n; ++i) attr[i] = (w0 * pa[0][i] + w1 * pa[1][i] + w2 * pa[2][i]) * iq;
+      if (s.fog == PixelState::kTableFog) attr[kFog] = s.fog_w ? iq : depth;
       if (any_lod) {
         float dqdx = dwdx[0] * rhw[0] + dwdx[1] * rhw[1] + dwdx[2] * rhw[2];
         float dqdy = dwdy[0] * rhw[0] + dwdy[1] * rhw[1] + dwdy[2] * rhw[2];
