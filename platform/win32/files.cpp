@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,19 @@ namespace {
 thread_local DWORD g_last_error = 0;
 
 struct FileHandle {
-  uint32_t magic = 0x46494C45;  // "FILE"
   int fd = -1;
 };
 
+// Open handles; anything else (a closed one, a stray pointer) is refused
+// without being read.
+std::set<FileHandle*>& OpenFiles() {
+  static std::set<FileHandle*> files;
+  return files;
+}
+
 FileHandle* AsFile(HANDLE h) {
-  if (!h || h == INVALID_HANDLE_VALUE) return nullptr;
   auto* f = static_cast<FileHandle*>(h);
-  return f->magic == 0x46494C45 ? f : nullptr;
+  return OpenFiles().count(f) ? f : nullptr;
 }
 
 DWORD ErrorFromErrno(int e) {
@@ -105,6 +111,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRI
   }
   auto* f = new platform::FileHandle;
   f->fd = fd;
+  platform::OpenFiles().insert(f);
   SetLastError(ERROR_SUCCESS);
   return f;
 }
@@ -116,7 +123,7 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
     return FALSE;
   }
   close(f->fd);
-  f->magic = 0;
+  platform::OpenFiles().erase(f);
   delete f;
   return TRUE;
 }

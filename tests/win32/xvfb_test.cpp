@@ -53,7 +53,9 @@ class RealWindow : public ::testing::Test {
 // Returns what it printed after READY; *ok tells whether it exited 0.
 std::string RunHelper(const char* helper, const char* before, const char* after, bool* ok) {
   *ok = false;
-  FILE* out = popen(helper, "r");
+  // A helper that misses its input must not hang the test.
+  std::string command = std::string("timeout 30 ") + helper;
+  FILE* out = popen(command.c_str(), "r");
   if (!out) return "cannot start";
   if (before) std::system(before);
   char line[256] = {};
@@ -84,7 +86,8 @@ TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
   // "File" on the bar, then its first item, "Config display...".
   std::string got = RunHelper(
       VANTRELL_XVFB_MENU_HELPER, nullptr,
-      "xdotool search --sync --name vantrell-xvfb-menu windowfocus --sync mousemove --window %1 16 10 "
+      "sleep 0.5; xdotool search --sync --onlyvisible --name vantrell-xvfb-menu windowfocus --sync "
+      "mousemove --window %1 16 10 "
       "sleep 0.2 click 1 sleep 0.3 mousemove --window %1 40 31 sleep 0.3 click 1 >/dev/null 2>&1",
       &ok);
   EXPECT_EQ(got, "enter exit command 40002\n");
@@ -94,9 +97,11 @@ TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
 TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
   bool ok;
   // "Cancel" lies at 210,30 (50 x 14 dialog units): about 315..390 x 49..72 pixels.
+  // Clicked until the dialog is gone, in case a click comes before it is drawn.
   std::string got = RunHelper(VANTRELL_XVFB_DIALOG_HELPER, nullptr,
-                              "xdotool search --sync --name \"Select Device\" windowfocus --sync mousemove "
-                              "--window %1 350 60 sleep 0.3 click 1 >/dev/null 2>&1",
+                              "for i in 1 2 3 4 5 6 7 8 9 10; do xdotool search --onlyvisible --name "
+                              "\"Select Device\" windowfocus mousemove --window %1 350 60 sleep 0.2 click 1 "
+                              ">/dev/null 2>&1 || break; sleep 0.5; done",
                               &ok);
   EXPECT_EQ(got, "command 2\nresult 2\n");
   EXPECT_TRUE(ok);
