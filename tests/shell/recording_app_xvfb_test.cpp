@@ -58,7 +58,10 @@ TEST(RecordingAppXvfbTest, RunsInARealWindowAndClosesOnEsc) {
   // The program runs in the background; a guard of many frames ends it if
   // the key never arrives.
   const std::string out = "/tmp/shell-recording-" + std::to_string(getpid()) + ".txt";
-  const std::string app = std::string(RECORDING_APP_PATH) + " --frames 100000 > " + out + " 2>/dev/null";
+  const std::string ready = out + ".ready";
+  std::remove(ready.c_str());
+  const std::string app =
+      std::string(RECORDING_APP_PATH) + " --frames 100000 --ready " + ready + " > " + out + " 2>/dev/null";
   pid_t program = fork();
   if (program == 0) {
     execl("/bin/sh", "sh", "-c", (env + " SDL_AUDIODRIVER=dummy " + app).c_str(), static_cast<char*>(nullptr));
@@ -72,18 +75,27 @@ TEST(RecordingAppXvfbTest, RunsInARealWindowAndClosesOnEsc) {
     window = Capture(env + " xdotool search --name 'Shell Recording' 2>/dev/null | head -1");
   }
   EXPECT_FALSE(window.empty()) << "the window never appeared";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let frames run
-  if (!window.empty()) {
-    window.erase(window.find_last_not_of("\n") + 1);
-    std::system((env + " xdotool windowactivate --sync " + window + " >/dev/null 2>&1").c_str());
-    std::system((env + " xdotool key --window " + window + " Escape >/dev/null 2>&1").c_str());
+  // Frames run before the key comes.
+  bool running = false;
+  for (int i = 0; i < 300 && !running; ++i) {
+    running = access(ready.c_str(), F_OK) == 0;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  EXPECT_TRUE(running) << "no frames were drawn";
+  std::remove(ready.c_str());
+  if (!window.empty()) window.erase(window.find_last_not_of("\n") + 1);
 
+  // Esc through the X server's own input (focus first); sent again while the
+  // program runs on, as a slow start may miss the first press.
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    ended = waitpid(program, &status, WNOHANG) == program;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int attempt = 0; attempt < 5 && !ended && !window.empty(); ++attempt) {
+    std::system((env + " xdotool windowfocus --sync " + window + " >/dev/null 2>&1").c_str());
+    std::system((env + " xdotool keydown Escape; sleep 0.1; " + env + " xdotool keyup Escape").c_str());
+    for (int i = 0; i < 40 && !ended; ++i) {
+      ended = waitpid(program, &status, WNOHANG) == program;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   if (!ended) {
     kill(program, SIGKILL);
