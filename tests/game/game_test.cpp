@@ -77,6 +77,34 @@ TEST_F(GameTest_, TheArenaIsDrawnFromAboveWithItsStatusLines) {
   EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
 }
 
+TEST_F(GameTest_, TheLoadingTextIsPaintedOnlyWhileLoading) {
+  TestGame game;
+  ASSERT_TRUE(SUCCEEDED(game.Launch(GetModuleHandleA(nullptr))));
+  EXPECT_FALSE(game.m_bLoading);  // lowered at the end of the start-up
+  auto inked = [&] {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = testing_platform::CaptureClient(game.m_hWnd, &w, &h);
+    // The text's ink, centred: dark pixels on the client's middle rows.
+    int dark = 0, off = 0;
+    for (int y = h / 2 - 8; y < h / 2 + 8; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool ink = (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == 0;
+        dark += ink && x > w / 4 && x < 3 * w / 4;
+        off += ink && (x < w / 8 || x > 7 * w / 8);
+      }
+    return dark > 30 && off == 0;
+  };
+  game.m_bLoading = TRUE;
+  game.HandleMessage(game.m_hWnd, WM_PAINT, 0, 0);
+  EXPECT_TRUE(inked());
+  game.m_bLoading = FALSE;
+  Step(game, 1);  // a frame covers the window again
+  game.HandleMessage(game.m_hWnd, WM_PAINT, 0, 0);
+  EXPECT_FALSE(inked());
+  testing_platform::UserClose(game.m_hWnd);
+  Step(game, 1);
+}
+
 TEST_F(GameTest_, ArrowKeysPushThePlayerRightAndUp) {
   TestGame game;
   float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
