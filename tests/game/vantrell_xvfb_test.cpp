@@ -33,6 +33,18 @@ int FrameTop(const XvfbSession::Image& img) {
   return 0;
 }
 
+// The row just below the rail along the +z wall, found down the middle
+// column; -1 when there is none.
+int BelowTopRail(const XvfbSession::Image& img) {
+  bool inRail = false;
+  for (int y = 0; y < img.height; ++y) {
+    const bool red = IsRed(img.At(img.width / 2, y));
+    if (inRail && !red) return y;
+    inRail = inRail || red;
+  }
+  return -1;
+}
+
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(VantrellXvfbTest, PlaysInARealWindowAndStoresItsSizeOnEsc) {
@@ -46,26 +58,41 @@ TEST(VantrellXvfbTest, PlaysInARealWindowAndStoresItsSizeOnEsc) {
   ASSERT_FALSE(window.empty()) << "the window never appeared";
   // No window manager runs, so the focus is given directly.
   x.Xdotool("windowfocus --sync " + window);
-  Sleep(1500);
 
-  const XvfbSession::Image before = x.Capture(window);
+  // Frames come slowly in a sanitizer build: wait for the arena to show.
+  XvfbSession::Image before;
+  int top = 0;
+  for (int waited = 0; waited < 20000; waited += 250) {
+    before = x.Capture(window);
+    top = FrameTop(before);
+    if (before.width >= 500 && Count(before, 0, top, before.width, before.height, IsBlue) > 50000 &&
+        Count(before, 0, top, before.width, top + 40, IsYellow) > 100)
+      break;
+    Sleep(250);
+  }
   ASSERT_GE(before.width, 500);
   ASSERT_GE(before.height, 375);
-  const int top = FrameTop(before);
   EXPECT_GT(Count(before, 0, top, before.width, before.height, IsBlue), 50000);
   EXPECT_GT(Count(before, 0, top, before.width, before.height, IsRed), 5000);
-  EXPECT_GT(Count(before, 0, top, before.width, top + 40, IsYellow), 100);          // the two top lines
+  EXPECT_GT(Count(before, 0, top, before.width, top + 40, IsYellow), 100);                      // the two top lines
   EXPECT_GT(Count(before, 0, before.height - 20, before.width, before.height, IsYellow), 100);  // the hint
 
-  // The band just inside the +z wall, empty at the start, holds the player
-  // after the up arrow has been held for a while.
-  const int band0 = top + 62, band1 = top + 92;
-  const int redBefore = Count(before, 100, band0, 400, band1, IsRed);
+  // The band just inside the +z wall, between the side rails, empty at the
+  // start, holds the player
+  // once the up arrow has been held for a while.
+  const int rail = BelowTopRail(before);
+  ASSERT_GT(rail, 0);
+  const int band0 = rail + 6, band1 = rail + 36;
+  const int redBefore = Count(before, 130, band0, 370, band1, IsRed);
+  EXPECT_LT(redBefore, 100);
   x.Xdotool("keydown Up");
-  Sleep(3000);
+  int redAfter = redBefore;
+  for (int waited = 0; waited < 20000 && redAfter <= redBefore + 300; waited += 250) {
+    Sleep(250);
+    redAfter = Count(x.Capture(window), 130, band0, 370, band1, IsRed);
+  }
   x.Xdotool("keyup Up");
-  const XvfbSession::Image after = x.Capture(window);
-  EXPECT_GT(Count(after, 100, band0, 400, band1, IsRed), redBefore + 300);
+  EXPECT_GT(redAfter, redBefore + 300);
 
   x.Xdotool("key Escape");
   EXPECT_EQ(x.WaitForExit(program), 0);
