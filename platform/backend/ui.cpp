@@ -287,6 +287,8 @@ UiResult UiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t*
       }
     }
     if (!c.enabled) ImGui::EndDisabled();
+    if (c.focused)
+      draw->AddRect(ImVec2(at.x - 2, at.y - 2), ImVec2(at.x + c.w + 2, at.y + c.h + 2), IM_COL32(0, 84, 153, 255));
     ImGui::PopID();
   }
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) result = {UiResult::kCancel, 2, 0};

@@ -31,6 +31,7 @@ struct UiControl {
   int selected = -1;
   bool checked = false;
   bool enabled = true;
+  bool focused = false;  // has the keyboard focus (drawn with a focus frame)
 };
 
 struct UiResult {

@@ -28,3 +28,4 @@ void ClearMessageBoxLog();
 
 }  // namespace testing_platform
 #include "testing/win32.h"
+#include "testing/dialog.h"

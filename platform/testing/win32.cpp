@@ -7,7 +7,6 @@
 
 #include "win32/clock.h"
 #include "win32/debug_output.h"
-#include "win32/dialog_state.h"
 #include "win32/input_state.h"
 #include "win32/menu_state.h"
 #include "win32/message_queue.h"
@@ -67,33 +66,8 @@ void CollectCommands(HMENU menu, std::vector<UINT>* out) {
   }
 }
 
-std::deque<std::function<void(HWND)>>& DialogScripts() {
-  static std::deque<std::function<void(HWND)>> scripts;
-  return scripts;
-}
-bool g_fail_next_dialog = false;
-std::vector<std::string>& Dialogs() {
-  static std::vector<std::string> log;
-  return log;
-}
-
 struct Installer {
   Installer() {
-    platform::SetDialogDriver([](HWND dialog) {
-      char title[256] = {};
-      GetWindowTextA(dialog, title, sizeof title);
-      Dialogs().push_back(title);
-      if (g_fail_next_dialog) {
-        g_fail_next_dialog = false;
-        return false;
-      }
-      if (!DialogScripts().empty()) {
-        auto driver = std::move(DialogScripts().front());
-        DialogScripts().pop_front();
-        driver(dialog);
-      }
-      return true;
-    });
     platform::SetPopupChooser([](HMENU popup, int x, int y) -> UINT {
       PopupRecord r{x, y, {}, 0};
       CollectCommands(popup, &r.commands);
@@ -201,27 +175,6 @@ void ClearPopupLog() {
   Popups().clear();
   PopupPicks().clear();
 }
-
-void ScriptDialog(std::function<void(HWND dialog)> driver) { DialogScripts().push_back(std::move(driver)); }
-void FailNextDialog() { g_fail_next_dialog = true; }
-
-ComboState ReadCombo(HWND dialog, int id) {
-  ComboState s{{}, {}, -1, false};
-  HWND h = GetDlgItem(dialog, id);
-  platform::Control* c = platform::FindControl(h);
-  if (!c) return s;
-  s.texts = c->items;
-  s.data = c->item_data;
-  s.selected = c->selected;
-  s.enabled = IsWindowEnabled(h) != FALSE;
-  return s;
-}
-
-bool PickComboItem(HWND dialog, int id, int index) { return platform::UserPickComboItem(dialog, id, index); }
-bool ClickButton(HWND dialog, int id) { return platform::UserClickButton(dialog, id); }
-void PressDialogKey(HWND dialog, int vk) { platform::UserDialogKey(dialog, vk); }
-void CloseDialog(HWND dialog) { platform::UserCloseDialog(dialog); }
-const std::vector<std::string>& DialogLog() { return Dialogs(); }
 
 void SetIdleHandler(std::function<bool()> handler) { platform::SetIdleHandler(std::move(handler)); }
 

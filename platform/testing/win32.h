@@ -80,30 +80,6 @@ void ClearPopupLog();
 // queue user input that must wait for the box).
 void DuringNextMessageBox(std::function<void()> action);
 
-// ---- dialogs ------------------------------------------------------------------
-// Drives the next dialogs, first in first out: `driver` runs inside
-// DialogBoxParamA after WM_INITDIALOG, standing in for the user. A dialog it
-// leaves open, or one that finds no driver, is cancelled (WM_CLOSE).
-void ScriptDialog(std::function<void(HWND dialog)> driver);
-// The next DialogBoxParamA fails (returns -1) without running the dialog.
-void FailNextDialog();
-struct ComboState {
-  std::vector<std::string> texts;
-  std::vector<LPARAM> data;
-  int selected;
-  bool enabled;
-};
-ComboState ReadCombo(HWND dialog, int id);
-// The user's actions: each notifies the dialog as the user's would (one
-// WM_COMMAND with CBN_SELENDOK or BN_CLICKED); false for a disabled control.
-bool PickComboItem(HWND dialog, int id, int index);
-bool ClickButton(HWND dialog, int id);
-// VK_RETURN presses the default button, VK_ESCAPE cancels.
-void PressDialogKey(HWND dialog, int vk);
-void CloseDialog(HWND dialog);
-// The titles of the dialogs shown so far.
-const std::vector<std::string>& DialogLog();
-
 // ---- modal waits ------------------------------------------------------------------
 // Headless, GetMessageA has nothing to wait for; this runs instead. Return
 // false when nothing more will come: GetMessageA then reports WM_QUIT.

@@ -1,10 +1,15 @@
-// Dialogs from templates and their controls (push buttons, radio buttons,
-// check boxes, group boxes, static text, drop-down lists). The controls keep
-// their own state; the user's actions on them notify the dialog, the
-// program's own changes never do.
+// Dialogs and their controls: the state behind DialogBoxParamA and the
+// "BUTTON", "STATIC" and "COMBOBOX" window classes. Internal to the win32
+// family and the testing layer.
+//
+// A control changes only two ways: by a message the program sends (CB_*,
+// BM_SETCHECK, EnableWindow), which never notifies anyone, and by a user's
+// action (the functions named User* below, called by the drawn dialog, the
+// keyboard handling and the testing layer), which sends the parent the
+// WM_COMMAND notification a person's action sends.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,41 +17,86 @@
 
 namespace platform {
 
-struct Control {
-  enum Kind { kPushButton, kRadio, kCheckBox, kGroupBox, kStatic, kCombo, kOther };
-  Kind kind = kOther;
-  bool automatic = false;  // automatic radio buttons and check boxes
-  bool is_default = false;
-  int id = 0;
+enum class ControlKind { kPushButton, kRadio, kCheckBox, kGroupBox, kStatic, kComboBox, kOther };
+
+struct ComboItem {
   std::string text;
-  UINT check = BST_UNCHECKED;
-  std::vector<std::string> items;
-  std::vector<LPARAM> item_data;
-  int selected = -1;
-  RECT rect = {0, 0, 0, 0};  // in the dialog's client pixels
+  LPARAM data = 0;
 };
 
-Control* FindControl(HWND control);
-// The dialog's controls in template order.
-std::vector<HWND> DialogControls(HWND dialog);
-bool IsDialog(HWND hWnd);
-bool DialogEnded(HWND dialog);
+struct Control {
+  ControlKind kind = ControlKind::kOther;
+  DWORD type = 0;         // the style's type bits (BS_AUTORADIOBUTTON, CBS_DROPDOWNLIST, ...)
+  UINT check = BST_UNCHECKED;
+  std::vector<ComboItem> items;
+  int selection = CB_ERR;
+  RECT units = {0, 0, 0, 0};  // template rectangle in dialog units (combo: with its list)
+};
 
-// The user's actions. False (and nothing sent) for a disabled control or a
-// bad index.
-bool UserPickComboItem(HWND dialog, int id, int index);
-bool UserClickButton(HWND dialog, int id);
-// Enter presses the default push button, Esc cancels.
-void UserDialogKey(HWND dialog, int vk);
-void UserCloseDialog(HWND dialog);
+// The control state of a window of one of the control classes, or NULL.
+Control* FindControl(HWND hWnd);
+// Registers "BUTTON", "STATIC" and "COMBOBOX" (once).
+void RegisterControlClasses();
 
-// How a dialog is driven while it runs. Headless, the testing layer's driver
-// (run once after WM_INITDIALOG) stands in for the user; a dialog it leaves
-// open is cancelled. Returns false to make DialogBoxParamA fail.
-using DialogDriver = std::function<bool(HWND dialog)>;
-void SetDialogDriver(DialogDriver driver);
+// Whether the control takes a user's action: it exists, is visible and enabled.
+bool ControlUsable(HWND hWnd);
+bool IsPushButton(const Control& c);
+bool IsDefaultButton(const Control& c);
 
-// Runs the dialog's modal loop on the display (SDL backend) until it ends.
-void RunDialogOnDisplay(HWND dialog);
+// A user picks entry `index` of a combo box: the selection moves there and the
+// parent gets WM_COMMAND(id, CBN_SELENDOK). False, with nothing changed or
+// sent, when the control is not a usable combo box or the index is out of range.
+bool UserPickItem(HWND combo, int index);
+// A user clicks a button: an automatic radio button checks itself and
+// unchecks the other automatic radio buttons of its group, an automatic check
+// box toggles, and then the parent gets WM_COMMAND(id, BN_CLICKED). False when
+// the control is not a usable button.
+bool UserClickButton(HWND button);
+
+// The controls of a parent, in creation (template) order.
+std::vector<HWND> ChildControls(HWND parent);
+// The controls of the group `control` belongs to: from the nearest control at
+// or before it that has WS_GROUP, up to the next control with WS_GROUP.
+std::vector<HWND> GroupOf(HWND control);
+
+namespace backend {
+class UiScreen;  // draws a dialog on the display (not used headless)
+}
+
+struct Dialog {
+  DLGPROC proc = nullptr;
+  LPARAM param = 0;
+  HWND handle = nullptr;
+  HWND owner = nullptr;
+  bool initialised = false;  // the procedure gets messages from WM_INITDIALOG on
+  bool ended = false;
+  INT_PTR result = 0;
+  HWND focus = nullptr;      // the control with the keyboard focus
+  bool dirty = true;         // needs drawing again
+  std::shared_ptr<backend::UiScreen> screen;
+};
+
+// The dialog of a dialog window (or of one of its controls), or NULL.
+Dialog* FindDialog(HWND hWnd);
+
+// Moves the keyboard focus to a control of the dialog.
+void SetDialogFocus(Dialog& d, HWND control);
+// The keyboard's dialog handling (Tab, the arrows, Enter, Esc, Space and the
+// mnemonics) for a key message meant for the dialog or one of its controls.
+// True when the key was used.
+bool HandleDialogKey(Dialog& d, const MSG& msg);
+// Runs the dialog's waiting messages now (the modal loop's body). Returns
+// when nothing is waiting or the dialog has ended.
+void ProcessDialogMessages(Dialog& d);
+
+// Drawing on the display: draws the dialog when it needs it, and takes the
+// mouse messages. No-ops headless.
+void PaintDialog(Dialog& d);
+bool DialogMouse(Dialog& d, UINT msg, LPARAM lParam);
+
+// Dialog units to pixels: 7 by 13 pixels per 4 by 8 units (the character
+// width and height of the font the dialogs are drawn with).
+inline int UnitsToPixelsX(int units) { return (units * 7 + 2) / 4; }
+inline int UnitsToPixelsY(int units) { return (units * 13 + 4) / 8; }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The menu bar, popup menus and dialogs on the display (SDL backend), drawn
+// The menu bar and popup menus on the display (SDL backend), drawn
 // and driven through the backend's UI; headless, the menu bar is a plain strip
 // and the rest is driven by the testing layer.
 #include <map>
@@ -6,7 +6,6 @@
 
 #include "backend/ui.h"
 #include "backend/video.h"
-#include "win32/dialog_state.h"
 #include "win32/menu_state.h"
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
@@ -167,76 +166,6 @@ UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
       [] { return true; });
   if (Window* win = FindWindowRecord(owner)) FlushPixels(*win);
   return command;
-}
-
-namespace {
-
-backend::UiControl::Kind UiKind(const Control& c) {
-  switch (c.kind) {
-    case Control::kPushButton: return c.is_default ? backend::UiControl::kDefaultButton : backend::UiControl::kButton;
-    case Control::kRadio: return backend::UiControl::kRadio;
-    case Control::kCheckBox: return backend::UiControl::kCheckBox;
-    case Control::kGroupBox: return backend::UiControl::kGroupBox;
-    case Control::kCombo: return backend::UiControl::kCombo;
-    default: return backend::UiControl::kStatic;
-  }
-}
-
-std::vector<backend::UiControl> UiControls(HWND dialog) {
-  std::vector<backend::UiControl> controls;
-  for (HWND ch : DialogControls(dialog)) {
-    Control* c = FindControl(ch);
-    if (!c || !IsWindowVisible(ch)) continue;
-    backend::UiControl u;
-    u.kind = UiKind(*c);
-    u.id = c->id;
-    u.x = c->rect.left;
-    u.y = c->rect.top;
-    u.w = c->rect.right - c->rect.left;
-    // A drop-down list's height in the template includes its open list.
-    u.h = c->kind == Control::kCombo ? 22 : c->rect.bottom - c->rect.top;
-    u.text = c->text;
-    u.items = c->items;
-    u.selected = c->selected;
-    u.checked = c->check == BST_CHECKED;
-    u.enabled = IsWindowEnabled(ch) != FALSE;
-    controls.push_back(u);
-  }
-  return controls;
-}
-
-// Draws the dialog once and applies what the user did; false once it ended.
-bool DialogFrame(HWND dialog, backend::UiResult* result) {
-  Window* w = FindWindowRecord(dialog);
-  if (!w || DialogEnded(dialog)) return false;
-  std::vector<uint32_t> frame(w->pixels.size(), 0xF0F0F0);
-  *result = ScreenFor(dialog).DialogFrame(UiControls(dialog), frame.data(), w->pixels_w, w->pixels_h);
-  Show(*w, frame);
-  switch (result->type) {
-    case backend::UiResult::kPick: UserPickComboItem(dialog, result->id, result->index); break;
-    case backend::UiResult::kClick: UserClickButton(dialog, result->id); break;
-    case backend::UiResult::kCancel: UserDialogKey(dialog, VK_ESCAPE); break;
-    default: break;
-  }
-  return !DialogEnded(dialog) && IsWindow(dialog);
-}
-
-}  // namespace
-
-void RunDialogOnDisplay(HWND dialog) {
-  UiLoop(
-      dialog,
-      [&] {
-        backend::UiResult r;
-        if (!DialogFrame(dialog, &r)) return false;
-        // After the user acts the controls change: draw them again at once.
-        return r.type == backend::UiResult::kNone || DialogFrame(dialog, &r);
-      },
-      [&] {
-        UserCloseDialog(dialog);
-        return DialogEnded(dialog);
-      });
-  Screens().erase(dialog);
 }
 
 }  // namespace platform

@@ -96,11 +96,11 @@ TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
 
 TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
   bool ok;
-  // "Cancel" lies at 210,30 (50 x 14 dialog units): about 315..390 x 49..72 pixels.
+  // "Cancel" lies at 210,30 (50 x 14 dialog units): about 368..455 x 49..71 pixels.
   // Clicked until the dialog is gone, in case a click comes before it is drawn.
   std::string got = RunHelper(VANTRELL_XVFB_DIALOG_HELPER, nullptr,
                               "for i in 1 2 3 4 5 6 7 8 9 10; do xdotool search --onlyvisible --name "
-                              "\"Select Device\" windowfocus mousemove --window %1 350 60 sleep 0.2 click 1 "
+                              "\"Select Device\" windowfocus mousemove --window %1 410 60 sleep 0.2 click 1 "
                               ">/dev/null 2>&1 || break; sleep 0.5; done",
                               &ok);
   EXPECT_EQ(got, "command 2\nresult 2\n");
