@@ -24,6 +24,7 @@ Device::Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD b
 Device::~Device() {
   // Drop every binding first: objects the application released but the
   // device still held go with them.
+  renderer_->Flush();
   recording_.reset();
   blocks_.clear();
   state_.Reset(1, 1, false, false);
@@ -163,6 +164,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     return hr;
   }
   bool was_fullscreen = !params_.Windowed;
+  renderer_->Flush();
   params_ = p;
   *pp = p;
   recording_.reset();
@@ -192,6 +194,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::Present(const RECT* src, const RECT*, HWND override, const void*) {
   UpdateFocus();
   if (cooperation_ != Cooperation::kOk) return D3DERR_DEVICELOST;
+  renderer_->Flush();
   Image& bb = back_buffer_.get()->image();
   UINT x0 = 0, y0 = 0, w = bb.width, h = bb.height;
   if (src) {
@@ -340,6 +343,7 @@ HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, ID
 HRESULT Device::CopyRects(IDirect3DSurface8* src_if, const RECT* rects, UINT count, IDirect3DSurface8* dst_if,
                           const POINT* points) {
   if (!src_if || !dst_if) return D3DERR_INVALIDCALL;
+  renderer_->Flush();
   Image& src = static_cast<Surface*>(src_if)->image();
   Image& dst = static_cast<Surface*>(dst_if)->image();
   if (src.format != dst.format || src.bits.empty() || dst.bits.empty() || src.locked || dst.locked)

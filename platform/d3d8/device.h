@@ -129,6 +129,9 @@ class Device final : public IDirect3DDevice8 {
   D3DDEVTYPE type() const { return type_; }
   const D3DPRESENT_PARAMETERS& params() const { return params_; }
   static Device* From(IDirect3DDevice8* d);  // null for a device of another kind
+  // Shades every primitive drawn so far (the HAL device keeps a frame's
+  // batches until something reads or changes pixels or textures).
+  void Flush() { renderer_->Flush(); }
 
  private:
   HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) const;

@@ -317,10 +317,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
       tris.push_back((uint32_t)out.size());
       out.push_back(Project(b, n, vp));
     }
-    if (points)
-      renderer_->DrawPoints(ps, out.data(), tris.data(), tris.size());
-    else
-      renderer_->DrawLines(ps, out.data(), tris.data(), tris.size() / 2);
+    renderer_->Draw(points ? raster::Primitive::kPoints : raster::Primitive::kLines, ps, std::move(out),
+                    std::move(tris));
     return D3D_OK;
   }
 
@@ -360,7 +358,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
       ClipAndProject(clip[s0], clip[s1], clip[s2], n, vp, out, tris);
     }
   }
-  renderer_->DrawTriangles(ps, out.data(), tris.data(), tris.size() / 3);
+  renderer_->Draw(raster::Primitive::kTriangles, ps, std::move(out), std::move(tris));
   return D3D_OK;
 }
 

@@ -84,6 +84,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD) {
   if (!lockable_) return D3DERR_INVALIDCALL;
+  device()->Flush();
   return LockImage(*image_, out, rect);
 }
 
@@ -115,6 +116,9 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
   }
 }
 
+// Drawing still queued may read the levels.
+Texture::~Texture() { device()->Flush(); }
+
 HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return GiveDevice(device(), out); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* d) {
@@ -132,6 +136,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** out) {
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD) {
   if (level >= levels_.size()) return D3DERR_INVALIDCALL;
+  device()->Flush();
   return LockImage(*levels_[level], out, rect);
 }
 

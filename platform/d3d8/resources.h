@@ -48,6 +48,7 @@ class Surface final : public DeviceChild<IDirect3DSurface8> {
 class Texture final : public DeviceChild<IDirect3DTexture8> {
  public:
   Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~Texture() override;
 
   HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }

@@ -47,6 +47,7 @@ Frame ReadBackBuffer(IDirect3DDevice8* device) {
   Frame out;
   IDirect3DSurface8* s = nullptr;
   if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s))) return out;
+  if (d3d8::Device* d = d3d8::Device::From(device)) d->Flush();
   d3d8::Image& img = static_cast<d3d8::Surface*>(s)->image();
   out.width = img.width;
   out.height = img.height;

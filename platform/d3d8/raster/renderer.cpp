@@ -1,6 +1,7 @@
 #include "d3d8/raster/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -13,8 +14,8 @@ namespace d3d8::raster {
 namespace {
 
 constexpr int kTile = 64;
-// Below this many covered pixels (bounding boxes) a batch is shaded on the
-// calling thread: waking the workers costs more than it saves.
+// Below this many covered pixels (bounding boxes) a frame's batches are
+// shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -35,67 +36,112 @@ Renderer::Renderer(bool threaded) {
 
 Renderer::~Renderer() = default;
 
-void Renderer::DrawTriangles(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
-  if (count == 0 || Empty(s.scissor)) return;
+void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
+  const PixelState& s = b.state;
+  const Vertex* v = b.vertices.data();
+  const uint32_t* idx = b.indices.data();
+  Rect r = Intersect(clip, s.scissor);
+  if (Empty(r)) return;
+  switch (b.kind) {
+    case Primitive::kPoints:
+      RasterPoint(s, v[idx[i]], r);
+      return;
+    case Primitive::kLines:
+      RasterLine(s, v[idx[2 * i]], v[idx[2 * i + 1]], r, s.last_pixel);
+      return;
+    case Primitive::kTriangles:
+      break;
+  }
+  const Vertex* c[3] = {&v[idx[3 * i]], &v[idx[3 * i + 1]], &v[idx[3 * i + 2]]};
   if (s.fill == D3DFILL_WIREFRAME || s.fill == D3DFILL_POINT) {
-    // Edges or corners of the triangles that survive culling, on this thread.
-    for (size_t t = 0; t < count; ++t) {
-      const Vertex* c[3] = {&v[idx[3 * t]], &v[idx[3 * t + 1]], &v[idx[3 * t + 2]]};
-      float area = (c[1]->x - c[0]->x) * (c[2]->y - c[0]->y) - (c[2]->x - c[0]->x) * (c[1]->y - c[0]->y);
-      if ((s.cull == D3DCULL_CCW && area < 0.0f) || (s.cull == D3DCULL_CW && area > 0.0f)) continue;
-      for (int k = 0; k < 3; ++k) {
-        if (s.fill == D3DFILL_POINT)
-          RasterPoint(s, *c[k], s.scissor);
-        else
-          RasterLine(s, *c[k], *c[(k + 1) % 3], s.scissor, false);
-      }
+    // Edges or corners of the triangles that survive culling.
+    float area = (c[1]->x - c[0]->x) * (c[2]->y - c[0]->y) - (c[2]->x - c[0]->x) * (c[1]->y - c[0]->y);
+    if ((s.cull == D3DCULL_CCW && area < 0.0f) || (s.cull == D3DCULL_CW && area > 0.0f)) return;
+    for (int k = 0; k < 3; ++k) {
+      if (s.fill == D3DFILL_POINT)
+        RasterPoint(s, *c[k], r);
+      else
+        RasterLine(s, *c[k], *c[(k + 1) % 3], r, false);
     }
     return;
   }
+  RasterTriangle(s, *c[0], *c[1], *c[2], r);
+}
+
+Rect Renderer::Bounds(const Batch& b, size_t i) {
+  const Vertex* v = b.vertices.data();
+  const uint32_t* idx = b.indices.data();
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID)
+    return Intersect(TriangleBounds(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]), b.state.scissor);
+  // Points, lines and outlines: the corners' box, a pixel wider all round.
+  int n = b.kind == Primitive::kPoints ? 1 : b.kind == Primitive::kLines ? 2 : 3;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < n; ++k) {
+    const Vertex& p = v[idx[(size_t)n * i + (size_t)k]];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {0, 0, 0, 0};
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  auto clampi = [](float f) { return (int)std::clamp(f, -16777216.0f, 16777216.0f); };
+  return Intersect({clampi(std::floor(x0)) - 1, clampi(std::floor(y0)) - 1, clampi(std::ceil(x1)) + 2,
+                    clampi(std::ceil(y1)) + 2},
+                   b.state.scissor);
+}
+
+void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
+  size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
+  Batch b{kind, s, std::move(vertices), std::move(indices), 0};
+  b.count = b.indices.size() / per;
+  if (b.count == 0 || Empty(s.scissor)) return;
   if (!pool_) {
-    for (size_t t = 0; t < count; ++t) RasterTriangle(s, v[idx[3 * t]], v[idx[3 * t + 1]], v[idx[3 * t + 2]], s.scissor);
+    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
     return;
   }
-  // Bin the triangles into tiles over the scissor rectangle, keeping their
-  // order, so every pixel sees them in submission order.
-  const Rect& sc = s.scissor;
-  int tiles_x = (sc.x1 - sc.x0 + kTile - 1) / kTile, tiles_y = (sc.y1 - sc.y0 + kTile - 1) / kTile;
-  std::vector<std::vector<uint32_t>> bins((size_t)tiles_x * tiles_y);
-  long pixels = 0;
-  for (size_t t = 0; t < count; ++t) {
-    Rect b = Intersect(TriangleBounds(s, v[idx[3 * t]], v[idx[3 * t + 1]], v[idx[3 * t + 2]]), sc);
-    if (Empty(b)) continue;
-    pixels += (long)(b.x1 - b.x0) * (b.y1 - b.y0);
-    int tx0 = (b.x0 - sc.x0) / kTile, tx1 = (b.x1 - 1 - sc.x0) / kTile;
-    int ty0 = (b.y0 - sc.y0) / kTile, ty1 = (b.y1 - 1 - sc.y0) / kTile;
-    for (int ty = ty0; ty <= ty1; ++ty)
-      for (int tx = tx0; tx <= tx1; ++tx) bins[(size_t)ty * tiles_x + tx].push_back((uint32_t)t);
+  queue_.push_back(std::move(b));
+}
+
+void Renderer::Flush() {
+  if (queue_.empty()) return;
+  // Bin every primitive of the frame into tiles of the target, in order.
+  int width = 0, height = 0;
+  for (const Batch& b : queue_) {
+    width = std::max(width, b.state.scissor.x1);
+    height = std::max(height, b.state.scissor.y1);
   }
-  auto shade_tile = [&](int i) {
-    int tx = i % tiles_x, ty = i / tiles_x;
-    Rect tile{sc.x0 + tx * kTile, sc.y0 + ty * kTile, 0, 0};
-    tile.x1 = std::min(tile.x0 + kTile, sc.x1);
-    tile.y1 = std::min(tile.y0 + kTile, sc.y1);
-    for (uint32_t t : bins[(size_t)i]) RasterTriangle(s, v[idx[3 * t]], v[idx[3 * t + 1]], v[idx[3 * t + 2]], tile);
+  int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins((size_t)tiles_x * tiles_y);
+  long pixels = 0;
+  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
+    const Batch& b = queue_[bi];
+    for (size_t i = 0; i < b.count; ++i) {
+      Rect r = Bounds(b, i);
+      if (Empty(r)) continue;
+      pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
+      int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
+      int ty0 = std::max(r.y0, 0) / kTile, ty1 = (r.y1 - 1) / kTile;
+      for (int ty = ty0; ty <= ty1 && ty < tiles_y; ++ty)
+        for (int tx = tx0; tx <= tx1 && tx < tiles_x; ++tx) bins[(size_t)ty * tiles_x + tx].push_back({bi, (uint32_t)i});
+    }
+  }
+  auto shade_tile = [&](int t) {
+    int tx = t % tiles_x, ty = t / tiles_x;
+    Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+    for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
   };
   if (pixels < kThreadedPixels) {
-    for (int i = 0; i < (int)bins.size(); ++i) shade_tile(i);
-    return;
+    for (int t = 0; t < (int)bins.size(); ++t) shade_tile(t);
+  } else {
+    std::function<void(int)> job = shade_tile;
+    pool_->Run((int)bins.size(), job);
   }
-  std::function<void(int)> job = shade_tile;
-  pool_->Run((int)bins.size(), job);
-}
-
-void Renderer::DrawLines(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
-  for (size_t i = 0; i < count; ++i) RasterLine(s, v[idx[2 * i]], v[idx[2 * i + 1]], s.scissor, s.last_pixel);
-}
-
-void Renderer::DrawPoints(const PixelState& s, const Vertex* v, const uint32_t* idx, size_t count) {
-  for (size_t i = 0; i < count; ++i) RasterPoint(s, v[idx[i]], s.scissor);
+  queue_.clear();
 }
 
 void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
                      uint32_t argb, bool depth, float z, bool stencil, uint8_t sv) {
+  Flush();
   D3DRECT whole{scissor.x0, scissor.y0, scissor.x1, scissor.y1};
   if (count == 0) {
     rects = &whole;

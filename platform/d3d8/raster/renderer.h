@@ -1,8 +1,11 @@
-// Draws batches of screen-space triangles. The threaded renderer (the HAL
-// device) cuts the target into tiles and shades them on worker threads; the
-// single-threaded one (the REF device) shades the same pixels in the calling
-// thread. Each pixel sees the triangles in submission order either way, so
-// both give the same image.
+// Draws batches of screen-space primitives.
+//
+// The threaded renderer (the HAL device) keeps the batches of a frame and
+// shades them when flushed: the target is cut into tiles, and worker threads
+// shade the tiles, each going through the batches in submission order. The
+// single-threaded renderer (the REF device) shades each batch at once on the
+// calling thread. Every pixel sees the same primitives in the same order
+// either way, so both give the same image.
 #pragma once
 
 #include <memory>
@@ -14,6 +17,8 @@ namespace d3d8::raster {
 
 class TilePool;
 
+enum class Primitive { kTriangles, kLines, kPoints };
+
 class Renderer {
  public:
   explicit Renderer(bool threaded);
@@ -21,20 +26,32 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Triangles given by three vertex indices each.
-  void DrawTriangles(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t triangles);
-  // Lines given by two vertex indices each; points by one.
-  void DrawLines(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t lines);
-  void DrawPoints(const PixelState& state, const Vertex* vertices, const uint32_t* indices, size_t points);
-  // Fills the rectangles (all of the scissor when none) of the colour target
-  // and/or the depth buffer.
+  // Primitives given by three (triangles), two (lines) or one (points)
+  // vertex indices each. The state's textures must stay unchanged until the
+  // next Flush.
+  void Draw(Primitive kind, const PixelState& state, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+  // Shades everything drawn so far.
+  void Flush();
+  // Fills the rectangles (all of the scissor when none) of the colour target,
+  // the depth buffer and the stencil; flushes first.
   void Clear(const Target& target, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
              uint32_t argb, bool depth, float z, bool stencil = false, uint8_t s = 0);
 
   bool threaded() const { return pool_ != nullptr; }
 
  private:
+  struct Batch {
+    Primitive kind;
+    PixelState state;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    size_t count;
+  };
+  static void Shade(const Batch& b, size_t primitive, const Rect& clip);
+  static Rect Bounds(const Batch& b, size_t primitive);
+
   std::unique_ptr<TilePool> pool_;
+  std::vector<Batch> queue_;
 };
 
 }  // namespace d3d8::raster

@@ -16,13 +16,18 @@ struct Fixed {
   int64_t area;  // twice the signed area, in fixed units squared; > 0 clockwise
 };
 
-inline int64_t Snap(float f) { return (int64_t)std::llround((double)f * kSub); }
+inline int64_t Snap(float f) {
+  double d = (double)f * kSub;  // finite, checked by the caller; round half away from zero
+  return (int64_t)(d >= 0.0 ? d + 0.5 : d - 0.5);
+}
 
 // Snaps the triangle and puts it in clockwise order; false when it is culled
 // or has no area. order receives the vertex order used.
 bool Setup(const PixelState& s, const Vertex* v[3], Fixed& f, int order[3]) {
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y)) return false;
+    // Corners must be finite and within a billion pixels (only pretransformed
+    // vertices, which are not clipped, can be farther).
+    if (!(std::fabs(v[i]->x) < 1e9f) || !(std::fabs(v[i]->y) < 1e9f)) return false;
     f.x[i] = Snap(v[i]->x);
     f.y[i] = Snap(v[i]->y);
   }
