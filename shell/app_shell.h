@@ -29,6 +29,8 @@
 #include "shell/shell_codes.h"
 
 class AppShell {
+  friend class DeviceDialog;  // the "Select Device" dialog edits the device table
+
  public:
   AppShell();
 
@@ -115,6 +117,10 @@ class AppShell {
   HRESULT CreateMainWindow(HINSTANCE hInstance);
   void ResizeCheck(LRESULT* pResult, bool* pHandled);
 };
+
+// The procedure of the "Select Device" dialog (dialog 144); the parameter of
+// its WM_INITDIALOG is the shell.
+INT_PTR CALLBACK DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // The window procedure of the shell's window class: every message goes to
 // g_pAppShell->HandleMessage.
