@@ -157,9 +157,10 @@ TEST_F(WindowEventsTest, FullScreenKeepsTheWindowFrameOut) {
 }
 
 TEST_F(WindowEventsTest, TheDeviceCommandPausesAndFromFullScreenGoesToTheWindowFirst) {
-  // (The dialog itself is not built yet: it ends as Cancel.)
+  // Headless and unanswered, the dialog ends as Cancel: nothing is created
+  // anew, though the paused window may be repainted meanwhile.
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
-  EXPECT_TRUE(app.calls.empty());
+  for (const std::string& call : app.calls) EXPECT_EQ("Draw", call);
   EXPECT_EQ(0, s_nPauseCount);
   EXPECT_TRUE(app.m_bCanRender);
 
