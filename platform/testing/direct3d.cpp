@@ -5,6 +5,7 @@
 #include "d3d8/device.h"
 #include "d3d8/device_object.h"
 #include "d3d8/format.h"
+#include "d3d8/raster/renderer.h"
 #include "d3d8/test_hooks.h"
 
 namespace testing_platform {
@@ -56,6 +57,8 @@ Frame ReadBackBuffer(IDirect3DDevice8* device) {
   s->Release();
   return out;
 }
+
+long ThreadedRenderCount() { return d3d8::raster::ThreadedFlushCount(); }
 
 long LiveDirect3DObjects() { return d3d8::LiveObjectCount().load(); }
 

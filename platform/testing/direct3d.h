@@ -47,6 +47,9 @@ Frame ReadBackBuffer(IDirect3DDevice8* device);
 // Writes the last presented frame as a PNG file; false on failure.
 bool WritePresentedFramePng(const std::string& path);
 
+// How many times the HAL device has shaded a frame on its worker threads.
+long ThreadedRenderCount();
+
 // Direct3D objects alive: Direct3D objects, devices and everything they made.
 long LiveDirect3DObjects();
 // The device's reference count, without changing it.

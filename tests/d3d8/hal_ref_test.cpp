@@ -41,7 +41,7 @@ Frame DrawScene(IDirect3DDevice8* d) {
   D3DXMATRIX view, proj, world;
   D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 160.0f / 120.0f, 1.0f, 100.0f);
+  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 400.0f / 300.0f, 1.0f, 100.0f);
   d->SetTransform(D3DTS_VIEW, &view);
   d->SetTransform(D3DTS_PROJECTION, &proj);
   d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
@@ -74,8 +74,9 @@ Frame DrawScene(IDirect3DDevice8* d) {
 }
 
 TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
-  IDirect3DDevice8* hal = Create(D3DDEVTYPE_HAL, 160, 120);
-  IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 160, 120);
+  IDirect3DDevice8* hal = Create(D3DDEVTYPE_HAL, 400, 300);
+  IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 400, 300);
+  long threaded = testing_platform::ThreadedRenderCount();
   ASSERT_NE(hal, nullptr);
   ASSERT_NE(ref, nullptr);
   Frame a = DrawScene(hal), b = DrawScene(ref);
@@ -86,7 +87,8 @@ TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
     red += (a.pixels[i] & 0xFFFF) == 0 && (a.pixels[i] & 0xFF0000) != 0;
   }
   EXPECT_EQ(differ, 0u);
-  EXPECT_GT(red, 500u);  // the lit objects are there
+  EXPECT_GT(testing_platform::ThreadedRenderCount(), threaded);  // the HAL frame ran on its workers
+  EXPECT_GT(red, 3000u);  // the lit objects are there
   // The blended quads: yellow at half over blue.
   EXPECT_EQ(a.At(3, 5) & 0xFFFFFF, 0x80807Fu);
   EXPECT_EQ(hal->Release(), 0u);

@@ -1,6 +1,7 @@
 #include "d3d8/raster/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -24,13 +25,18 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool Empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
+std::atomic<long> g_threaded_flushes{0};
+
 }  // namespace
+
+long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
 Renderer::Renderer(bool threaded) {
   if (threaded) {
+    // One worker per further core (the calling thread works too), at least one.
     unsigned n = std::thread::hardware_concurrency();
-    n = n == 0 ? 3 : std::min(n, 16u) - 1;
-    if (n > 0) pool_ = std::make_unique<TilePool>(n);
+    n = n == 0 ? 3 : std::max(std::min(n, 16u), 2u) - 1;
+    pool_ = std::make_unique<TilePool>(n);
   }
 }
 
@@ -135,6 +141,7 @@ void Renderer::Flush() {
   } else {
     std::function<void(int)> job = shade_tile;
     pool_->Run((int)bins.size(), job);
+    ++g_threaded_flushes;
   }
   queue_.clear();
 }

@@ -17,6 +17,9 @@ namespace d3d8::raster {
 
 class TilePool;
 
+// How many flushes have run on worker threads, for the test layer.
+long ThreadedFlushCount();
+
 enum class Primitive { kTriangles, kLines, kPoints };
 
 class Renderer {
