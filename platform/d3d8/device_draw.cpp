@@ -7,8 +7,10 @@
 namespace d3d8 {
 namespace {
 
-// Vertices needed for count primitives of the type, 0 when unsupported.
+// Vertices needed for count primitives of the type, 0 when unsupported or
+// more than a device draws at once.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
+  if (count > 0x000FFFFF) return 0;
   switch (type) {
     case D3DPT_TRIANGLELIST: return count * 3;
     case D3DPT_TRIANGLESTRIP:
@@ -81,7 +83,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   IndexBuffer* ib = state_.indices.get();
   if (!ib) return D3DERR_INVALIDCALL;
   UINT isize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
-  if ((size_t)(start_index + n) * isize > ib->data().size()) return D3DERR_INVALIDCALL;
+  if (((size_t)start_index + n) * isize > ib->data().size()) return D3DERR_INVALIDCALL;
   StreamView streams[kStreams];
   for (int i = 0; i < kStreams; ++i)
     if (VertexBuffer* b = state_.streams[i].buffer.get())
@@ -109,7 +111,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UI
   if (!data || !indices || (n == 0 && count > 0)) return D3DERR_INVALIDCALL;
   if (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   StreamView streams[kStreams];
-  streams[0] = {static_cast<const uint8_t*>(data), (size_t)(min_index + num_vertices) * stride, stride};
+  streams[0] = {static_cast<const uint8_t*>(data), ((size_t)min_index + num_vertices) * stride, stride};
   HRESULT hr = Draw(type, count, streams, indices, index_format, 0, 0);
   // Drawing from user memory leaves stream 0 and the indices unset.
   state_.streams[0].buffer.Set(nullptr);

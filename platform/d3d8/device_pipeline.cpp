@@ -136,6 +136,7 @@ void Device::FillPixelState(raster::PixelState& ps) {
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
                      D3DFORMAT index_format, UINT first, UINT base) {
+  if (count > 0x000FFFFF) return D3DERR_INVALIDCALL;  // the caps' MaxPrimitiveCount
   if (cooperation_ != Cooperation::kOk || count == 0) return D3D_OK;
 
   const DWORD handle = state_.vertex_shader;
@@ -191,6 +192,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   if (lo >= capacity) return D3D_OK;
   hi = std::min(hi, capacity - 1);
   const size_t range = hi - lo + 1;
+  if (range > 0x01000000) return D3DERR_INVALIDCALL;  // past the caps' MaxVertexIndex
 
   std::vector<ClipVertex> clip(range);
   std::vector<uint8_t> done(range, 0);

@@ -249,6 +249,7 @@ TEST_F(DeviceTest, BadArgumentsGiveErrorsNotCrashes) {
   // A stream too short for the draw is refused.
   device_->SetStreamSource(0, vb, 12);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3D_OK);  // only whole vertices are drawn
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 0x7FFFFFFF, tri, 12), D3DERR_INVALIDCALL);  // absurd count
   EXPECT_EQ(device_->SetVertexShader(0x3), D3DERR_INVALIDCALL);          // an unknown shader handle
   EXPECT_EQ(device_->BeginScene(), D3D_OK);
   EXPECT_EQ(device_->BeginScene(), D3DERR_INVALIDCALL);
