@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "d3d8/device_state.h"
 #include "device_fixture.h"
 #include "platform/d3dx8.h"
 
@@ -38,6 +39,10 @@ Frame DrawScene(IDirect3DDevice8* d) {
   d->SetLight(0, &l);
   d->LightEnable(0, TRUE);
   d->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  d->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFF);
+  d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  d->SetRenderState(D3DRS_FOGSTART, d3d8::FloatBits(19.0f));
+  d->SetRenderState(D3DRS_FOGEND, d3d8::FloatBits(22.0f));
   D3DXMATRIX view, proj, world;
   D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
@@ -51,8 +56,13 @@ Frame DrawScene(IDirect3DDevice8* d) {
     world._41 = -5.0f + (float)(i % 5) * 2.5f;
     world._43 = -4.0f + (float)(i / 5) * 3.5f;
     d->SetTransform(D3DTS_WORLD, &world);
+    // Some outlined, some fogged: every path of the rasteriser takes part.
+    d->SetRenderState(D3DRS_FILLMODE, i % 4 == 1 ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    d->SetRenderState(D3DRS_FOGENABLE, i % 3 == 0);
     (i % 2 ? sphere : teapot)->DrawSubset(0);
   }
+  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
   // Blended text-like quads across the top.
   d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
