@@ -78,8 +78,7 @@ TEST(VantrellXvfbTest, PlaysInARealWindowAndStoresItsSizeOnEsc) {
   EXPECT_GT(Count(before, 0, before.height - 20, before.width, before.height, IsYellow), 100);  // the hint
 
   // The band just inside the +z wall, between the side rails, empty at the
-  // start, holds the player
-  // once the up arrow has been held for a while.
+  // start, holds the player once the up arrow has been held for a while.
   const int rail = BelowTopRail(before);
   ASSERT_GT(rail, 0);
   const int band0 = rail + 6, band1 = rail + 36;
