@@ -1,6 +1,9 @@
 // The "Select Device" dialog over a launched shell, driven as the user would:
 // what it shows for the device table, how a pick takes a record's choices,
 // and what OK and Cancel do to the device.
+#include <algorithm>
+
+#include "fake_direct3d.h"
 #include "shell/app_timer.h"
 #include "shell_fixture.h"
 
@@ -165,6 +168,47 @@ TEST_F(DeviceDialogTest, AMultisampleTypeTheNewChoiceLacksFallsBackToNone) {
     EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
     testing_platform::ClickButton(dlg, IDCANCEL);
   });
+}
+
+// Multisample checks that depend on the surface format and the window flag:
+// 4 samples in a window on the X8R8G8B8 desktop, 2 in full screen on R5G6B5.
+class FormatChecks : public FakeDirect3D {
+ public:
+  std::vector<std::pair<D3DFORMAT, BOOL>> asked;
+  HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT surface, BOOL windowed,
+                                     D3DMULTISAMPLE_TYPE samples) override {
+    if (samples == D3DMULTISAMPLE_2_SAMPLES) asked.push_back({surface, windowed});
+    bool pass = samples == D3DMULTISAMPLE_NONE ||
+                (samples == D3DMULTISAMPLE_4_SAMPLES && windowed && surface == D3DFMT_X8R8G8B8) ||
+                (samples == D3DMULTISAMPLE_2_SAMPLES && !windowed && surface == D3DFMT_R5G6B5);
+    return pass ? S_OK : D3DERR_NOTAVAILABLE;
+  }
+};
+
+TEST_F(DeviceDialogTest, TheMultisampleListIsCheckedForTheDesktopInAWindowAndForTheModeInFullScreen) {
+  FormatChecks checks;
+  IDirect3D8* direct3d = app.m_pDirect3D;
+  app.m_pDirect3D = &checks;  // the dialog's checks only; Cancel creates nothing
+  OpenDialog([](HWND dlg) {
+    EXPECT_EQ((Calls{"none", "4 samples"}), testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
+    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    testing_platform::ClickButton(dlg, CTL_FULLSCREEN_RADIO);  // mode 0: 640 x 480 in R5G6B5
+    auto samples = testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
+    EXPECT_EQ((Calls{"none", "2 samples"}), samples.texts);
+    EXPECT_EQ(0, samples.selected);  // full screen has a type of its own
+    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    testing_platform::PickComboItem(dlg, CTL_MODE_LIST, 1);  // X8R8G8B8: 2 samples gone
+    EXPECT_EQ((Calls{"none"}), testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
+    testing_platform::ClickButton(dlg, CTL_WINDOWED_RADIO);  // the window's 4 samples were kept
+    EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    testing_platform::ClickButton(dlg, IDCANCEL);
+  });
+  app.m_pDirect3D = direct3d;
+  ASSERT_FALSE(checks.asked.empty());
+  EXPECT_EQ(std::make_pair(D3DFMT_X8R8G8B8, TRUE), checks.asked.front());  // the desktop's format
+  EXPECT_NE(checks.asked.end(), std::find(checks.asked.begin(), checks.asked.end(),
+                                          std::make_pair(D3DFMT_R5G6B5, FALSE)));
+  EXPECT_EQ(Calls{}, DeviceCalls());
 }
 
 TEST_F(DeviceDialogTest, OkWithAChangeRebuildsTheDeviceThroughTheHooksInOrder) {
