@@ -117,6 +117,44 @@ TEST_F(GameTest_, ArrowKeysPushThePlayerRightAndUp) {
   EXPECT_GT(z1, z0 + 0.02f);
 }
 
+TEST_F(GameTest_, AKeyHeldWhenTheWindowLosesTheForegroundStopsSteering) {
+  TestGame game;
+  ASSERT_TRUE(SUCCEEDED(game.Launch(GetModuleHandleA(nullptr))));
+  testing_platform::PressDik(game.m_hWnd, DIK_RIGHT);
+  Step(game, 10);
+  EXPECT_TRUE(game.m_Keys.bRight);
+  testing_platform::LoseFocus(game.m_hWnd);
+  Step(game, 2);
+  EXPECT_FALSE(game.m_Keys.bRight);  // the read fails in the background: no key counts as down
+  const float vx = Player()->m_vCarriedVelocity.x;
+  Step(game, 10);
+  EXPECT_LT(Player()->m_vCarriedVelocity.x, vx);  // only damped, no longer pushed
+  testing_platform::GainFocus(game.m_hWnd);
+  testing_platform::PressDik(game.m_hWnd, DIK_RIGHT);
+  Step(game, 3);
+  EXPECT_TRUE(game.m_Keys.bRight);  // back in the foreground: steering again
+  testing_platform::UserClose(game.m_hWnd);
+  Step(game, 1);
+}
+
+TEST_F(GameTest_, AStoredWindowSizeOutOfRangeIsIgnored) {
+  struct Case {
+    DWORD width, height, expectW, expectH;
+  } cases[] = {{640, 480, 640, 480}, {0, 480, 500, 375}, {0xFFFFFFFF, 0xFFFFFFFF, 500, 375}, {640, 99, 500, 375}};
+  for (const Case& c : cases) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\AppShell Apps\\Vantrell", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.width), sizeof c.width);
+    RegSetValueExA(key, "Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), sizeof c.height);
+    RegCloseKey(key);
+    TestGame game;
+    EXPECT_EQ(game.m_dwInitialWidth, c.expectW) << c.width;
+    EXPECT_EQ(game.m_dwInitialHeight, c.expectH) << c.height;
+  }
+}
+
 TEST_F(GameTest_, TheFrameTwoHundredPushComesOnce) {
   TestGame game;
   D3DXVECTOR3 before, after;
