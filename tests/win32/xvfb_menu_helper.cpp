@@ -1,6 +1,7 @@
-// Opens a real window with the program's menu bar, prints READY, and exits 0
-// once a menu pick arrives as WM_COMMAND after the menu loop (printing the
-// command), or 1 after ten seconds.
+// Opens a real window with the program's menu bar (and the context menu on a
+// right click), prints READY, and exits 0 once a menu pick arrives as
+// WM_COMMAND after the menu loop (printing the command), or 1 after ten
+// seconds.
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,12 @@ int g_command = 0;
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_ENTERMENULOOP) g_seen += "enter ";
   if (m == WM_EXITMENULOOP) g_seen += "exit ";
+  if (m == WM_CONTEXTMENU) {
+    g_seen += "context ";
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(142));
+    TrackPopupMenuEx(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, GET_X_LPARAM(l), GET_Y_LPARAM(l), h, nullptr);
+    DestroyMenu(menu);
+  }
   if (m == WM_COMMAND) {
     g_seen += "command ";
     g_command = LOWORD(w);

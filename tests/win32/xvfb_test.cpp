@@ -57,13 +57,13 @@ std::string RunHelper(const char* helper, const char* before, const char* after,
   std::string command = std::string("timeout 30 ") + helper;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return "cannot start";
-  if (before) std::system(before);
+  if (before) std::system((std::string("timeout 20 sh -c '") + before + "'").c_str());
   char line[256] = {};
   if (!fgets(line, sizeof line, out) || std::string(line) != "READY\n") {
     pclose(out);
     return std::string("no READY: ") + line;
   }
-  std::system(after);
+  std::system((std::string("timeout 20 sh -c '") + after + "'").c_str());
   std::string rest;
   while (fgets(line, sizeof line, out)) rest += line;
   int status = pclose(out);
@@ -91,6 +91,32 @@ TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
       "sleep 0.2 click 1 sleep 0.3 mousemove --window %1 40 31 sleep 0.3 click 1 >/dev/null 2>&1",
       &ok);
   EXPECT_EQ(got, "enter exit command 40002\n");
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(RealWindow, RightClickingPicksFromTheContextMenu) {
+  bool ok;
+  // A right click at (100, 100) of the window; the popup's first item lies just below it.
+  std::string got = RunHelper(
+      VANTRELL_XVFB_MENU_HELPER, nullptr,
+      "sleep 0.5; xdotool search --sync --onlyvisible --name vantrell-xvfb-menu windowfocus --sync "
+      "mousemove --window %1 100 100 sleep 0.2 click 3 sleep 0.3 mousemove --window %1 125 112 "
+      "sleep 0.3 click 1 >/dev/null 2>&1",
+      &ok);
+  EXPECT_EQ(got, "context enter exit command 40002\n");
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(RealWindow, TheMessageBoxAnswersWithTheButtonPressed) {
+  bool ok;
+  // Esc presses the box's cancel button, which for Yes/No is No.
+  // (The box's window is found by its name in the tree: xdotool's search misses it.)
+  std::string got = RunHelper(VANTRELL_XVFB_BOX_HELPER, nullptr,
+                              "for i in 1 2 3 4 5 6 7 8 9 10; do W=$(xwininfo -root -tree | grep -o "
+                              "\"0x[0-9a-f]* .vantrell-box.\" | cut -d\" \" -f1); [ -n \"$W\" ] && break; "
+                              "sleep 0.3; done; xdotool windowfocus --sync $W sleep 0.2 key Escape >/dev/null 2>&1",
+                              &ok);
+  EXPECT_EQ(got, "answer 7\n");
   EXPECT_TRUE(ok);
 }
 
