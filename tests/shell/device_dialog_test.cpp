@@ -3,6 +3,7 @@
 // and what OK and Cancel do to the device.
 #include <algorithm>
 
+#include "error_texts.h"
 #include "fake_direct3d.h"
 #include "shell/app_timer.h"
 #include "shell_fixture.h"
@@ -272,6 +273,34 @@ TEST_F(DeviceDialogTest, AChoiceWithAnEmptyMultisampleListIsWrittenWithoutMultis
   EXPECT_EQ(1u, app.m_aAdapters[1].dwCurDevice);
   EXPECT_EQ(D3DMULTISAMPLE_NONE, app.m_aAdapters[1].aDevices[1].msWindowed);
   EXPECT_EQ(D3DMULTISAMPLE_NONE, app.m_presentParams.MultiSampleType);
+}
+
+TEST_F(DeviceDialogTest, AStrayReferenceOnTheOldDeviceEndsTheProgram) {
+  IDirect3DDevice8* device = app.m_pDevice;
+  OpenDialog([device](HWND dlg) {
+    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    device->AddRef();
+    testing_platform::ClickButton(dlg, IDOK);
+  });
+  EXPECT_FALSE(IsWindow(app.m_hWnd));
+  EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(ErrorText(SHELLERR_DEVICE_STILL_REFERENCED) + kExitNotice, BoxTexts().back());
+  device->Release();
+}
+
+TEST_F(DeviceDialogTest, ANewDeviceThatWillNotOpenEvenOnTheReferenceDeviceEndsTheProgram) {
+  app.FailFrom(RecordingShell::kCreateDeviceResources, 2, E_OUTOFMEMORY);
+  OpenDialog([](HWND dlg) {
+    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    testing_platform::ClickButton(dlg, IDOK);
+  });
+  EXPECT_FALSE(IsWindow(app.m_hWnd));
+  EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(2u, boxes.size());  // the switch to the reference device, then the end
+  EXPECT_NE(std::string::npos, boxes[0].find(kReferenceNotice));
+  EXPECT_NE(std::string::npos, boxes[1].find(kExitNotice));
 }
 
 }  // namespace
