@@ -44,6 +44,20 @@ std::string Label(const std::string& text) {
   return out;
 }
 
+// Underlines the letter that '&' marks in `text`, drawn without its marks at
+// `at` (screen position of the text).
+void UnderlineMnemonic(ImDrawList* draw, ImVec2 at, const std::string& text) {
+  size_t mark = text.find('&');
+  while (mark != std::string::npos && mark + 1 < text.size() && text[mark + 1] == '&')
+    mark = text.find('&', mark + 2);
+  if (mark == std::string::npos || mark + 1 >= text.size()) return;
+  std::string before = Label(text.substr(0, mark));
+  float x0 = at.x + ImGui::CalcTextSize(before.c_str()).x;
+  float x1 = x0 + ImGui::CalcTextSize(text.substr(mark + 1, 1).c_str()).x;
+  float y = at.y + ImGui::GetFontSize();
+  draw->AddLine(ImVec2(x0, y), ImVec2(x1, y), ImGui::GetColorU32(ImGuiCol_Text));
+}
+
 // Draws ImGui's triangles over the pixels: per-vertex colour times the font
 // texture's alpha, blended over what is there.
 void Rasterise(ImDrawData* data, uint32_t* pixels, int w, int h) {
@@ -248,6 +262,7 @@ UiResult UiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t*
       case UiControl::kStatic:
         ImGui::SetCursorPos(at);
         ImGui::TextUnformatted(label.c_str());
+        UnderlineMnemonic(draw, ImGui::GetItemRectMin(), c.text);
         break;
       case UiControl::kButton:
       case UiControl::kDefaultButton:
@@ -267,6 +282,11 @@ UiResult UiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t*
           result.type = UiResult::kClick;
           result.id = c.id;
         }
+        UnderlineMnemonic(draw,
+                          ImVec2(ImGui::GetItemRectMin().x + ImGui::GetFrameHeight() +
+                                     ImGui::GetStyle().ItemInnerSpacing.x,
+                                 ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y),
+                          c.text);
         break;
       case UiControl::kCombo: {
         ImGui::SetCursorPos(at);
