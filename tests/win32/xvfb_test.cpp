@@ -107,6 +107,13 @@ TEST_F(RealWindow, RightClickingPicksFromTheContextMenu) {
   EXPECT_TRUE(ok);
 }
 
+TEST_F(RealWindow, GetMessageSleepsUntilAnotherThreadPosts) {
+  bool ok;
+  std::string got = RunHelper(VANTRELL_XVFB_WAIT_HELPER, nullptr, "true", &ok);
+  EXPECT_EQ(got, "message 42 waited yes busy no\n");
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(RealWindow, TheMessageBoxAnswersWithTheButtonPressed) {
   bool ok;
   // Esc presses the box's cancel button, which for Yes/No is No.
