@@ -1,0 +1,198 @@
+// The Windows cursor copied into the device's own cursor: the texels of the
+// cursor surface, the corner mark, the hot spot, and the failure paths.
+#include "text/cursor_image.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device_fixture.h"
+#include "testing/null_device.h"
+
+namespace {
+
+// A surface whose lock fails, counting its references.
+class UnlockableSurface : public IDirect3DSurface8 {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetDevice(IDirect3DDevice8** device) override {
+    if (device) *device = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetDesc(D3DSURFACE_DESC*) override { return E_NOTIMPL; }
+  HRESULT LockRect(D3DLOCKED_RECT*, const RECT*, DWORD) override { return D3DERR_INVALIDCALL; }
+  HRESULT UnlockRect() override { return D3DERR_INVALIDCALL; }
+  ULONG refs = 1;
+};
+
+// Hands the cursor calls on to a real device and keeps a copy of the texels
+// of every surface given as the cursor, with the hot spot.
+class CursorWatchDevice : public testing_platform::NullDevice {
+ public:
+  explicit CursorWatchDevice(IDirect3DDevice8* real) : real_(real) {}
+
+  HRESULT CreateImageSurface(UINT w, UINT h, D3DFORMAT format, IDirect3DSurface8** surface) override {
+    ++surfacesMade;
+    surfaceWidth = w;
+    surfaceHeight = h;
+    surfaceFormat = format;
+    if (unlockable) {
+      *surface = unlockable;
+      return D3D_OK;
+    }
+    return real_->CreateImageSurface(w, h, format, surface);
+  }
+  HRESULT SetCursorProperties(UINT x, UINT y, IDirect3DSurface8* surface) override {
+    ++cursorsSet;
+    hotX = x;
+    hotY = y;
+    texels.clear();
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      for (UINT row = 0; row < surfaceHeight; ++row) {
+        const DWORD* p = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + row * locked.Pitch);
+        texels.insert(texels.end(), p, p + surfaceWidth);
+      }
+      surface->UnlockRect();
+    }
+    if (FAILED(cursorResult)) return cursorResult;
+    return real_->SetCursorProperties(x, y, surface);
+  }
+
+  DWORD Texel(UINT x, UINT y) const { return texels[static_cast<size_t>(y) * surfaceWidth + x]; }
+
+  int surfacesMade = 0;
+  int cursorsSet = 0;
+  UINT surfaceWidth = 0, surfaceHeight = 0;
+  D3DFORMAT surfaceFormat = D3DFMT_UNKNOWN;
+  UINT hotX = 99, hotY = 99;
+  std::vector<DWORD> texels;
+  HRESULT cursorResult = D3D_OK;
+  UnlockableSurface* unlockable = nullptr;
+
+ private:
+  IDirect3DDevice8* real_;
+};
+
+// The arrow's first rows: '#' its black outline, '.' its white body, and
+// nothing outside it.
+const char* const kArrowTop[] = {"#", "##", "#.#", "#..#", "#...#", "#....#"};
+constexpr WORD kMark[5] = {0xCCC0, 0xA2A0, 0xA4A0, 0xA2A0, 0xCCC0};
+
+DWORD ArrowTexel(UINT x, UINT y) {
+  const std::string row = kArrowTop[y];
+  if (x >= row.size()) return 0;
+  return row[x] == '#' ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+class CursorImageTest : public DeviceFixture {
+ protected:
+  HCURSOR Arrow() { return LoadCursorA(nullptr, IDC_ARROW); }
+};
+
+TEST_F(CursorImageTest, ArrowBecomesOpaqueOutlineAndBodyOverTransparency) {
+  CursorWatchDevice watch(device_);
+  ASSERT_EQ(CopyCursorToDevice(&watch, Arrow(), FALSE), S_OK);
+  EXPECT_EQ(watch.surfaceWidth, 32u);
+  EXPECT_EQ(watch.surfaceHeight, 32u);  // from a mask bitmap of 32 by 64
+  EXPECT_EQ(watch.surfaceFormat, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(watch.hotX, 0u);  // the arrow's tip, as the cursor reports it
+  EXPECT_EQ(watch.hotY, 0u);
+  ASSERT_EQ(watch.texels.size(), 32u * 32u);
+  for (UINT y = 0; y < 6; ++y)
+    for (UINT x = 0; x < 32; ++x) EXPECT_EQ(watch.Texel(x, y), ArrowTexel(x, y)) << x << ", " << y;
+  // Only fully opaque black, fully opaque white or fully transparent texels,
+  // and nothing at all in the lower right.
+  int opaque = 0;
+  for (DWORD t : watch.texels) {
+    EXPECT_TRUE(t == 0 || t == 0xFF000000u || t == 0xFFFFFFFFu) << std::hex << t;
+    opaque += t != 0;
+  }
+  EXPECT_GT(opaque, 50);
+  for (UINT y = 20; y < 32; ++y)
+    for (UINT x = 12; x < 32; ++x) EXPECT_EQ(watch.Texel(x, y), 0u);
+}
+
+TEST_F(CursorImageTest, MarkGreysTheTopLeftCorner) {
+  CursorWatchDevice plain(device_), marked(device_);
+  ASSERT_EQ(CopyCursorToDevice(&plain, Arrow(), FALSE), S_OK);
+  ASSERT_EQ(CopyCursorToDevice(&marked, Arrow(), TRUE), S_OK);
+  ASSERT_EQ(marked.texels.size(), plain.texels.size());
+  for (UINT y = 0; y < 32; ++y)
+    for (UINT x = 0; x < 32; ++x) {
+      const bool inMark = x < 12 && y < 5 && ((kMark[y] >> (15 - x)) & 1);
+      EXPECT_EQ(marked.Texel(x, y), inMark ? plain.Texel(x, y) | 0xFF808080u : plain.Texel(x, y)) << x << ", " << y;
+    }
+  EXPECT_EQ(marked.Texel(0, 0), 0xFF808080u);  // black outline becomes grey
+  EXPECT_EQ(marked.Texel(1, 0), 0xFF808080u);  // transparent becomes grey
+  EXPECT_EQ(marked.Texel(2, 0), 0u);           // outside the mark
+  EXPECT_EQ(marked.Texel(1, 1), 0xFF000000u);  // outline the mark misses
+  EXPECT_EQ(marked.Texel(2, 3), 0xFFFFFFFFu);  // white stays white
+}
+
+// The device draws the copied cursor over the presented frame at the cursor
+// position less the hot spot.
+TEST_F(CursorImageTest, DeviceDrawsTheCopiedCursor) {
+  ASSERT_EQ(CopyCursorToDevice(device_, Arrow(), TRUE), S_OK);
+  device_->SetCursorPosition(50, 40, 0);
+  device_->ShowCursor(TRUE);
+  BeginFrame();
+  EndFrame();
+  EXPECT_EQ(Pixel(50, 40), 0x808080u);  // the mark over the tip
+  EXPECT_EQ(Pixel(51, 41), 0x000000u);  // outline
+  EXPECT_EQ(Pixel(51, 42), 0xFFFFFFu);  // body
+  EXPECT_EQ(Pixel(52, 40), kBlue);      // transparent
+  EXPECT_EQ(Pixel(49, 40), kBlue);      // left of the hot spot
+}
+
+TEST_F(CursorImageTest, RepeatedCopiesLeaveNoObjectBehind) {
+  const long before = testing_platform::LiveDirect3DObjects();
+  const ULONG refs = testing_platform::DeviceReferenceCount(device_);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CopyCursorToDevice(device_, Arrow(), i % 2), S_OK);
+  EXPECT_EQ(testing_platform::LiveDirect3DObjects(), before);
+  EXPECT_EQ(testing_platform::DeviceReferenceCount(device_), refs);
+}
+
+TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
+  const long before = testing_platform::LiveDirect3DObjects();
+  {
+    SCOPED_TRACE("no such cursor");
+    CursorWatchDevice watch(device_);
+    EXPECT_EQ(CopyCursorToDevice(&watch, nullptr, TRUE), E_FAIL);
+    EXPECT_EQ(CopyCursorToDevice(&watch, reinterpret_cast<HCURSOR>(0x1234), TRUE), E_FAIL);
+    EXPECT_EQ(watch.surfacesMade, 0);
+    EXPECT_EQ(watch.cursorsSet, 0);
+  }
+  {
+    SCOPED_TRACE("the surface cannot be made");
+    CursorWatchDevice watch(device_);
+    InjectFailure("CreateImageSurface", E_OUTOFMEMORY);
+    EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(watch.cursorsSet, 0);
+  }
+  {
+    SCOPED_TRACE("the device refuses the cursor");
+    CursorWatchDevice watch(device_);
+    watch.cursorResult = D3DERR_INVALIDCALL;
+    EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(watch.cursorsSet, 1);
+  }
+  {
+    // The pixels were never written: the device must not get them.
+    SCOPED_TRACE("the surface cannot be locked");
+    CursorWatchDevice watch(device_);
+    UnlockableSurface surface;
+    watch.unlockable = &surface;
+    EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(watch.cursorsSet, 0);
+    EXPECT_EQ(surface.refs, 0u);
+  }
+  EXPECT_EQ(testing_platform::LiveDirect3DObjects(), before);
+}
+
+}  // namespace
