@@ -5,6 +5,5 @@
 #include "platform/d3d8.h"
 
 // Calls CopyCursorToDevice(device, cursor, TRUE) from the Direct3D utilities
-// when the program is linked with them, and does nothing otherwise (the
-// utilities sit above the shell, so the shell does not link them itself).
+// and ignores its result (the shell shows the device cursor either way).
 void CopyClassCursorToDevice(IDirect3DDevice8* device, HCURSOR cursor);
