@@ -11,6 +11,7 @@ namespace {
 uint8_t g_dik[256];
 bool g_vk[256];
 bool g_vk_sync[256];
+bool g_vk_toggled[256];
 std::vector<ForegroundListener>& Listeners() {
   static std::vector<ForegroundListener> listeners;
   return listeners;
@@ -115,6 +116,7 @@ void SetKeyState(const KeyCodes& key, bool down) {
 }
 
 bool MessageKeyDown(int vk) { return vk >= 0 && vk < 256 && g_vk_sync[vk]; }
+bool MessageKeyToggled(int vk) { return vk >= 0 && vk < 256 && g_vk_toggled[vk]; }
 
 void NoteRetrievedMessage(const MSG& msg) {
   switch (msg.message) {
@@ -125,7 +127,10 @@ void NoteRetrievedMessage(const MSG& msg) {
       int dik = static_cast<int>((msg.lParam >> 16) & 0x7F) | ((msg.lParam & (1L << 24)) ? 0x80 : 0);
       KeyCodes k = KeyCodesFromDik(dik);
       if (!k.vk) k.vk = static_cast<int>(msg.wParam);
-      SetVirtualKeys(g_vk_sync, k, msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN);
+      bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      // A fresh press (not a repeat) toggles the key.
+      if (down && !(msg.lParam & (1L << 30)) && k.vk > 0 && k.vk < 256) g_vk_toggled[k.vk] = !g_vk_toggled[k.vk];
+      SetVirtualKeys(g_vk_sync, k, down);
       break;
     }
     case WM_LBUTTONDOWN: g_vk_sync[VK_LBUTTON] = true; break;
@@ -167,7 +172,7 @@ void SetCursorPosition(POINT p) { g_cursor = p; }
 }  // namespace platform
 
 SHORT WINAPI GetKeyState(int vk) {
-  return platform::MessageKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
+  return static_cast<SHORT>((platform::MessageKeyDown(vk) ? 0x8000 : 0) | (platform::MessageKeyToggled(vk) ? 1 : 0));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {

@@ -30,6 +30,7 @@ void ReleaseAllKeys();
 // Virtual-key state as of the last key message retrieved (what GetKeyState
 // and the accelerators see); retrieving a key message updates it.
 bool MessageKeyDown(int vk);
+bool MessageKeyToggled(int vk);
 void NoteRetrievedMessage(const MSG& msg);
 
 // Called when the foreground window changes (the keyboard device listens).

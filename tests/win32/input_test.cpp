@@ -55,6 +55,8 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   HWND h = Open();
   Drain();
   Log().clear();
+  SHORT enter_before = GetKeyState(VK_RETURN);
+  SHORT caps_before = GetKeyState(VK_CAPITAL);
   testing_platform::PressKey(h, VK_MENU);
   testing_platform::TapKey(h, VK_RETURN);
   testing_platform::ReleaseKey(h, VK_MENU);
@@ -64,6 +66,16 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   for (const auto& r : Log())
     if (r.wParam == VK_RETURN) keys.push_back(r.msg);
   EXPECT_EQ(keys, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_KEYDOWN, WM_KEYUP}));
+  // As of the messages retrieved: two presses of Enter toggled it back.
+  EXPECT_EQ(GetKeyState(VK_RETURN), enter_before);
+  EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+  testing_platform::PressKey(h, VK_CAPITAL);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), caps_before) << "not yet retrieved";
+  Drain();
+  EXPECT_EQ(static_cast<uint16_t>(GetKeyState(VK_CAPITAL)), 0x8000u | ((caps_before & 1) ^ 1));
+  testing_platform::ReleaseKey(h, VK_CAPITAL);
+  Drain();
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), (caps_before & 1) ^ 1);
 }
 
 TEST_F(InputTest, MenuBarPickPostsTheCommandAfterTheLoop) {
