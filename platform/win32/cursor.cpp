@@ -8,7 +8,7 @@
 #include "win32/window_state.h"
 
 namespace platform {
-HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>& pixels);
+HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>& pixels, int bits_per_pixel = 1);
 }
 
 namespace {
@@ -85,6 +85,15 @@ BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info) {
     return FALSE;
   }
   int w = image->width, h = image->height;
+  if (image->made) {
+    // The bitmaps it was made from, as they were.
+    info->fIcon = FALSE;
+    info->xHotspot = static_cast<DWORD>(image->hot_x);
+    info->yHotspot = static_cast<DWORD>(image->hot_y);
+    info->hbmMask = MakeBitmapFromPixels(w, image->mask_height, image->mask_pixels);
+    info->hbmColor = image->color_pixels.empty() ? nullptr : MakeBitmapFromPixels(w, h, image->color_pixels, 32);
+    return TRUE;
+  }
   // Monochrome form: AND mask above the XOR mask, each h rows; clear AND bits
   // are drawn, set XOR bits are white.
   std::vector<uint32_t> mask(static_cast<size_t>(w) * h * 2, 0);

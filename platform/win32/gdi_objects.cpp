@@ -142,11 +142,11 @@ uint32_t BrushPixel(HBRUSH brush) {
 }
 
 // For GetIconInfo: a bitmap of the given size (pixels 0x00RRGGBB).
-HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>& pixels) {
+HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>& pixels, int bits_per_pixel) {
   HGDIOBJ h = NewBitmap(width, height, true);
   auto* o = FindGdiObject(h);
   std::copy(pixels.begin(), pixels.end(), o->own_pixels.begin());
-  o->bits_per_pixel = 1;
+  o->bits_per_pixel = bits_per_pixel;
   return static_cast<HBITMAP>(h);
 }
 

@@ -94,6 +94,21 @@ const IconImage* FindIconImage(HICON icon) {
   return it == Icons().end() ? nullptr : it->second.get();
 }
 
+HICON AddIconImage(std::unique_ptr<IconImage> image) {
+  static uintptr_t next = 0x10000;  // even, apart from the arrow and the resources' odd handles
+  next += 2;
+  image->made = true;
+  Icons()[next] = std::move(image);
+  return reinterpret_cast<HICON>(next);
+}
+
+bool RemoveIconImage(HICON icon) {
+  auto it = Icons().find(reinterpret_cast<uintptr_t>(icon));
+  if (it == Icons().end() || !it->second->made) return false;
+  Icons().erase(it);
+  return true;
+}
+
 }  // namespace platform
 
 void rc::RegisterModuleResources(const Resource* resources, int count) {
@@ -191,5 +206,11 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
   return reinterpret_cast<HICON>(handle);
 }
 
-BOOL WINAPI DestroyIcon(HICON) { return TRUE; }
-BOOL WINAPI DestroyCursor(HCURSOR) { return TRUE; }
+BOOL WINAPI DestroyIcon(HICON icon) {
+  RemoveIconImage(icon);
+  return TRUE;
+}
+BOOL WINAPI DestroyCursor(HCURSOR cursor) {
+  RemoveIconImage(cursor);
+  return TRUE;
+}

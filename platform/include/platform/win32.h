@@ -819,6 +819,10 @@ BOOL WINAPI GetCursorPos(LPPOINT point);
 BOOL WINAPI SetCursorPos(int x, int y);
 // The bitmaps it gives belong to the caller (DeleteObject both).
 BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info);
+// A cursor (fIcon FALSE, with the hot spot) or an icon from a mask bitmap and
+// an optional colour bitmap, which are copied; DestroyCursor or DestroyIcon
+// frees it.
+HICON WINAPI CreateIconIndirect(PICONINFO info);
 HWND WINAPI SetCapture(HWND hWnd);
 BOOL WINAPI ReleaseCapture();
 HWND WINAPI GetCapture();
