@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "device_fixture.h"
@@ -93,6 +94,36 @@ DWORD ArrowTexel(UINT x, UINT y) {
 class CursorImageTest : public DeviceFixture {
  protected:
   HCURSOR Arrow() { return LoadCursorA(nullptr, IDC_ARROW); }
+
+  // A 32-bit bitmap of the given pixels, rows top-down.
+  static HBITMAP MakeBitmap(int width, int height, const std::vector<DWORD>& pixels) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    EXPECT_NE(bitmap, nullptr);
+    if (bits) std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
+    return bitmap;
+  }
+  // A cursor from a mask bitmap of width x maskHeight and, when colour
+  // pixels are given, a colour bitmap of the same size.
+  static HCURSOR MakeCursor(int width, int maskHeight, const std::vector<DWORD>& mask,
+                            const std::vector<DWORD>& color, DWORD hotX, DWORD hotY) {
+    ICONINFO info = {FALSE, hotX, hotY, MakeBitmap(width, maskHeight, mask), nullptr};
+    if (!color.empty()) info.hbmColor = MakeBitmap(width, maskHeight, color);
+    HCURSOR cursor = CreateIconIndirect(&info);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    EXPECT_NE(cursor, nullptr);
+    return cursor;
+  }
 };
 
 TEST_F(CursorImageTest, ArrowBecomesOpaqueOutlineAndBodyOverTransparency) {
@@ -148,6 +179,58 @@ TEST_F(CursorImageTest, DeviceDrawsTheCopiedCursor) {
   EXPECT_EQ(Pixel(51, 42), 0xFFFFFFu);  // body
   EXPECT_EQ(Pixel(52, 40), kBlue);      // transparent
   EXPECT_EQ(Pixel(49, 40), kBlue);      // left of the hot spot
+}
+
+// A colour cursor is opaque wherever its mask is clear, whatever the top
+// bytes of its colour bitmap hold; its hot spot reaches the device as given.
+TEST_F(CursorImageTest, ColourCursorKeepsItsColoursAndHotSpot) {
+  constexpr int kSize = 16;
+  std::vector<DWORD> mask(kSize * kSize, 0), color(kSize * kSize);
+  for (size_t i = 0; i < color.size(); ++i) color[i] = (i % 3 ? 0x12000000u : 0x00000000u) | (0x010203u * (i % 80));
+  HCURSOR cursor = MakeCursor(kSize, kSize, mask, color, 5, 7);
+  CursorWatchDevice watch(device_);
+  ASSERT_EQ(CopyCursorToDevice(&watch, cursor, FALSE), S_OK);
+  EXPECT_EQ(watch.surfaceWidth, 16u);
+  EXPECT_EQ(watch.surfaceHeight, 16u);
+  EXPECT_EQ(watch.hotX, 5u);
+  EXPECT_EQ(watch.hotY, 7u);
+  ASSERT_EQ(watch.texels.size(), color.size());
+  for (size_t i = 0; i < color.size(); ++i) EXPECT_EQ(watch.texels[i], 0xFF000000u | color[i]) << i;
+
+  // Where the mask is set the cursor is transparent.
+  mask[3 * kSize + 4] = 0xFFFFFF;
+  HCURSOR holed = MakeCursor(kSize, kSize, mask, color, 0, 0);
+  ASSERT_EQ(CopyCursorToDevice(&watch, holed, FALSE), S_OK);
+  EXPECT_EQ(watch.Texel(4, 3), 0u);
+  EXPECT_EQ(watch.Texel(5, 3), 0xFF000000u | color[3 * kSize + 5]);
+  DestroyCursor(cursor);
+  DestroyCursor(holed);
+}
+
+// A monochrome cursor by its AND and XOR bits: black, white, and transparent
+// for both screen pixels and inverted ones. Narrower than the mark, it shows
+// the part of the mark that fits.
+TEST_F(CursorImageTest, MonochromeBitsAndAMarkCutByASmallImage) {
+  constexpr int kWidth = 8, kHeight = 6;
+  std::vector<DWORD> mask(kWidth * kHeight * 2, 0);
+  auto andBit = [&](int x, int y) -> DWORD& { return mask[y * kWidth + x]; };
+  auto xorBit = [&](int x, int y) -> DWORD& { return mask[(kHeight + y) * kWidth + x]; };
+  xorBit(3, 5) = 0xFFFFFF;                        // white
+  andBit(4, 5) = 0xFFFFFF;                        // screen
+  andBit(5, 5) = xorBit(5, 5) = 0xFFFFFF;         // inverted screen
+  HCURSOR cursor = MakeCursor(kWidth, kHeight * 2, mask, {}, 2, 1);
+  CursorWatchDevice watch(device_);
+  ASSERT_EQ(CopyCursorToDevice(&watch, cursor, TRUE), S_OK);
+  EXPECT_EQ(watch.surfaceWidth, 8u);
+  EXPECT_EQ(watch.surfaceHeight, 6u);
+  EXPECT_EQ(watch.Texel(2, 5), 0xFF000000u);
+  EXPECT_EQ(watch.Texel(3, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(watch.Texel(4, 5), 0u);
+  EXPECT_EQ(watch.Texel(5, 5), 0u);
+  for (UINT y = 0; y < 5; ++y)
+    for (UINT x = 0; x < 8; ++x)
+      EXPECT_EQ(watch.Texel(x, y), ((kMark[y] >> (15 - x)) & 1) ? 0xFF808080u : 0xFF000000u) << x << ", " << y;
+  DestroyCursor(cursor);
 }
 
 TEST_F(CursorImageTest, RepeatedCopiesLeaveNoObjectBehind) {
