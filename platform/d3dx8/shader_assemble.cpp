@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "d3dx8/file_text.h"
 #include "platform/d3dx8.h"
 
 namespace {
@@ -278,14 +279,7 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR file, DWORD flags, LPD3DXBUFFER* cons
   if (code) *code = nullptr;
   if (errors) *errors = nullptr;
   if (!file || !code) return D3DERR_INVALIDCALL;
-  std::string path(file);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return D3DERR_NOTFOUND;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  if (text.size() > (16u << 20)) return D3DXERR_INVALIDDATA;
+  std::string text;
+  if (HRESULT hr = platform::ReadWholeFile(file, 16u << 20, &text); FAILED(hr)) return hr;
   return D3DXAssembleShader(text.data(), (UINT)text.size(), flags, constants, code, errors);
 }

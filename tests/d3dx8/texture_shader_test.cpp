@@ -189,3 +189,79 @@ TEST_F(D3DXTest, MeshCopiesOptimisesAndGetsNormals) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+const char kXFile[] = R"(xof 0302txt 0032
+template Header { <3D82AB43-62DA-11cf-AB39-0020AF71E433> WORD major; WORD minor; DWORD flags; }
+Material Red { 1.0; 0.0; 0.0; 1.0;; 5.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; }
+Frame Root {
+  FrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 10.0, 0.0, 0.0, 1.0;; }
+  Mesh Quad {
+    5;
+    0.0; 0.0; 0.0;, 0.0; 1.0; 0.0;, 1.0; 1.0; 0.0;, 1.0; 0.0; 0.0;, 2.0; 0.0; 0.0;;
+    2;
+    4; 0, 1, 2, 3;,
+    3; 3, 2, 4;;
+    MeshNormals { 1; 0.0; 0.0; -1.0;; 2; 4; 0, 0, 0, 0;, 3; 0, 0, 0;; }
+    MeshTextureCoords { 5; 0.0; 1.0;, 0.0; 0.0;, 1.0; 0.0;, 1.0; 1.0;, 2.0; 1.0;; }
+    MeshMaterialList {
+      2; 2; 0, 1;;
+      { Red }
+      Material { 0.0; 1.0; 0.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; TextureFilename { "grass.bmp"; } }
+    }
+  }
+}
+)";
+
+TEST_F(D3DXTest, MeshFromXFileWithFramesMaterialsAndAdjacency) {
+  std::string path = TempPath("quad.x");
+  std::ofstream(path) << kXFile;
+  LPD3DXBUFFER adjacency = nullptr, materials = nullptr;
+  DWORD count = 0;
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, device_, &adjacency, &materials, &count, &mesh),
+            D3D_OK);
+  EXPECT_EQ(mesh->GetFVF(), (DWORD)(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+  EXPECT_EQ(mesh->GetNumFaces(), 3u);  // the quad as a fan of two, and the triangle
+  ASSERT_EQ(count, 2u);
+  auto* m = static_cast<D3DXMATERIAL*>(materials->GetBufferPointer());
+  EXPECT_EQ(m[0].MatD3D.Diffuse.r, 1.0f);
+  EXPECT_EQ(m[0].MatD3D.Power, 5.0f);
+  EXPECT_EQ(m[0].pTextureFilename, nullptr);
+  ASSERT_NE(m[1].pTextureFilename, nullptr);
+  EXPECT_STREQ(m[1].pTextureFilename, "grass.bmp");
+  DWORD* attr = nullptr;
+  mesh->LockAttributeBuffer(0, &attr);
+  EXPECT_EQ(attr[0], 0u);
+  EXPECT_EQ(attr[1], 0u);
+  EXPECT_EQ(attr[2], 1u);
+  BYTE* v = nullptr;
+  mesh->LockVertexBuffer(0, &v);
+  float x;
+  std::memcpy(&x, v, 4);
+  EXPECT_EQ(x, 10.0f);  // moved by the frame
+  const DWORD* adj = static_cast<const DWORD*>(adjacency->GetBufferPointer());
+  // Triangle 0 (0,1,2) meets triangle 1 (0,2,3) on the edge 2-0.
+  EXPECT_EQ(adj[2], 1u);
+  EXPECT_EQ(adj[0], 0xFFFFFFFFu);
+  EXPECT_EQ(mesh->DrawSubset(1), D3D_OK);
+  ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, adj, nullptr,
+                                  nullptr, nullptr),
+            D3D_OK);
+  adjacency->Release();
+  materials->Release();
+  mesh->Release();
+
+  std::ofstream(path) << "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 9;; }\n";
+  EXPECT_EQ(D3DXLoadMeshFromX(path.c_str(), 0, device_, nullptr, nullptr, nullptr, &mesh), D3DXERR_INVALIDDATA);
+  std::ofstream(path) << "xof 0302bin 0032";
+  EXPECT_EQ(D3DXLoadMeshFromX(path.c_str(), 0, device_, nullptr, nullptr, nullptr, &mesh), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(D3DXLoadMeshFromX(TempPath("none.x").c_str(), 0, device_, nullptr, nullptr, nullptr, &mesh),
+            D3DERR_NOTFOUND);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace d3d8_test

@@ -207,6 +207,17 @@ struct D3DXMATERIAL {
 };
 typedef D3DXMATERIAL* LPD3DXMATERIAL;
 
+// A mesh from a .x file (the text form): every Mesh of the file, placed by
+// its frames' transforms, in one mesh of position, and normal, colour and
+// texture coordinates where the file has them; one attribute per material.
+// The material buffer holds *pNumMaterials D3DXMATERIAL records followed by
+// the texture names they point at; the adjacency three face numbers per face
+// (0xFFFFFFFF for none). Options (memory pools) are accepted and change
+// nothing. D3DERR_NOTFOUND for a missing file, D3DXERR_INVALIDDATA for
+// malformed or binary data.
+HRESULT D3DXLoadMeshFromX(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
+                          LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
+
 // Smooth normals: each vertex gets the normalised sum of the (area-
 // weighted) normals of the faces that use it. D3DERR_INVALIDCALL for a mesh
 // without D3DFVF_NORMAL. The adjacency is not needed and may be null.
