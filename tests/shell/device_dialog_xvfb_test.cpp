@@ -28,9 +28,7 @@ pid_t Spawn(const std::string& command) {
 
 class DisplaySession {
  public:
-  DisplaySession() : display_(":" + std::to_string(500 + getpid() % 400)) {
-    env_ = "env -u SDL_VIDEODRIVER -u VANTRELL_HEADLESS SDL_AUDIODRIVER=dummy DISPLAY=" + display_ + " ";
-  }
+  DisplaySession() = default;
   ~DisplaySession() {
     for (pid_t p : {program_, server_})
       if (p > 0) {
@@ -39,12 +37,21 @@ class DisplaySession {
       }
   }
 
+  // The server picks a free display itself and says which.
   bool Start() {
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return false;
-    server_ = Spawn("Xvfb " + display_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
-    for (int i = 0; i < 100; ++i, Nap(50))
-      if (Run("xdotool getmouselocation")) return true;
-    return false;
+    const std::string file = "/tmp/device-dialog-display-" + std::to_string(getpid());
+    std::remove(file.c_str());
+    server_ = Spawn("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + file + " 2>/dev/null");
+    for (int i = 0; i < 200 && display_.empty(); ++i, Nap(50)) {
+      std::ifstream in(file);
+      std::string number;
+      if (std::getline(in, number) && !in.eof()) display_ = ":" + number;
+    }
+    std::remove(file.c_str());
+    if (display_.empty()) return false;
+    env_ = "env -u SDL_VIDEODRIVER -u VANTRELL_HEADLESS SDL_AUDIODRIVER=dummy DISPLAY=" + display_ + " ";
+    return Run("xdotool getmouselocation");
   }
 
   bool Run(const std::string& command) { return std::system((env_ + command + " >/dev/null 2>&1").c_str()) == 0; }
@@ -86,38 +93,42 @@ class DisplaySession {
   pid_t server_ = -1, program_ = -1;
 };
 
+std::string Tail(const std::string& path) {
+  std::ifstream in(path);
+  std::string all, line;
+  while (std::getline(in, line)) all = (all + line + "\n").substr(all.size() > 400 ? all.size() - 400 : 0);
+  return all;
+}
+
 TEST(DeviceDialogXvfbTest, F2OpensTheDialogAndEscClosesItAsCancel) {
   DisplaySession x;
   if (!x.Start()) GTEST_SKIP() << "no Xvfb or xdotool";
   const std::string out = "/tmp/device-dialog-xvfb-" + std::to_string(getpid());
   const std::string ready = out + ".ready";
   std::remove(ready.c_str());
-  x.StartProgram(std::string(RECORDING_APP_PATH) + " --frames 100000 --ready " + ready + " > " + out +
-                 " 2>/dev/null");
+  x.StartProgram("stdbuf -oL " + std::string(RECORDING_APP_PATH) + " --frames 100000 --ready " + ready + " > " + out +
+                 " 2>" + out + ".err");
   std::string main_window = x.Window("Shell Recording", 200);
   ASSERT_FALSE(main_window.empty());
   for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) Nap(50);
 
-  std::string dialog;
-  for (int attempt = 0; attempt < 5 && dialog.empty(); ++attempt) {
-    x.Key(main_window, "F2");
-    dialog = x.Window("Select Device", 40);
-  }
+  // Each key goes once: a key sent again would wait behind the modal dialog
+  // and act after it.
+  x.Key(main_window, "F2");
+  std::string dialog = x.Window("Select Device", 300);
   ASSERT_FALSE(dialog.empty()) << "F2 opened no dialog";
+  x.Key(dialog, "Escape");
   bool closed = false;
-  for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-    x.Key(dialog, "Escape");
-    closed = x.Window("Select Device", 20).empty();
-  }
+  for (int i = 0; i < 300 && !closed; ++i) closed = x.Window("Select Device", 1).empty();
   EXPECT_TRUE(closed) << "Esc left the dialog open";
   EXPECT_EQ(-1, x.Ended(10)) << "the program went with the dialog";
 
   int code = -1;
-  for (int attempt = 0; attempt < 5 && code < 0; ++attempt) {
+  for (int attempt = 0; attempt < 5 && code < 0 && x.Window("Select Device", 1).empty(); ++attempt) {
     x.Key(main_window, "Escape");
-    code = x.Ended(40);
+    code = x.Ended(60);
   }
-  EXPECT_EQ(0, code);
+  EXPECT_EQ(0, code) << Tail(out) << Tail(out + ".err");
   // Cancel created nothing anew: the device resources were released once, at the close.
   std::ifstream in(out);
   int releases = 0;
