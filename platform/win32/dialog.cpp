@@ -1,6 +1,6 @@
 // Modal dialogs from the program's dialog templates: DialogBoxParamA with its
 // modal loop, EndDialog and the dialog item calls. A dialog is a top-level
-// window of its own (on the display, drawn by the dialog painter) whose
+// window of its own (on the display, drawn through the backend's UI) whose
 // controls are child windows made from the template, in template order.
 #include <algorithm>
 #include <map>
