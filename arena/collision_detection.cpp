@@ -151,22 +151,16 @@ void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) 
   const float dM = SquaredDistanceXZ((a->m_vStart.x + a->m_vEnd.x) / 2.0f, (a->m_vStart.z + a->m_vEnd.z) / 2.0f,
                                      (b->m_vStart.x + b->m_vEnd.x) / 2.0f, (b->m_vStart.z + b->m_vEnd.z) / 2.0f);
   const bool closing = dE - dS <= 0.0f;
-  float ratio;
-  if (closing) {
-    float dQ = SquaredDistanceXZ((3.0f * a->m_vStart.x + a->m_vEnd.x) / 4.0f,
-                                 (3.0f * a->m_vStart.z + a->m_vEnd.z) / 4.0f,
-                                 (3.0f * b->m_vStart.x + b->m_vEnd.x) / 4.0f,
-                                 (3.0f * b->m_vStart.z + b->m_vEnd.z) / 4.0f);
-    float den = dS - dQ;
-    ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
-  } else {
-    float dQ = SquaredDistanceXZ((3.0f * a->m_vEnd.x + a->m_vStart.x) / 4.0f,
-                                 (3.0f * a->m_vEnd.z + a->m_vStart.z) / 4.0f,
-                                 (3.0f * b->m_vEnd.x + b->m_vStart.x) / 4.0f,
-                                 (3.0f * b->m_vEnd.z + b->m_vStart.z) / 4.0f);
-    float den = dE - dQ;
-    ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
-  }
+  // The quarter point lies a quarter of the way from the start for a closing
+  // pair, from the end for an opening one.
+  const D3DXVECTOR3& aNear = closing ? a->m_vStart : a->m_vEnd;
+  const D3DXVECTOR3& aFar = closing ? a->m_vEnd : a->m_vStart;
+  const D3DXVECTOR3& bNear = closing ? b->m_vStart : b->m_vEnd;
+  const D3DXVECTOR3& bFar = closing ? b->m_vEnd : b->m_vStart;
+  const float dQ = SquaredDistanceXZ((3.0f * aNear.x + aFar.x) / 4.0f, (3.0f * aNear.z + aFar.z) / 4.0f,
+                                     (3.0f * bNear.x + bFar.x) / 4.0f, (3.0f * bNear.z + bFar.z) / 4.0f);
+  const float den = (closing ? dS : dE) - dQ;
+  const float ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
 
   // The cubic maps the ratio back to the moment of closest approach.
   const float y = (ratio - 0.333958f) * 1.31466f;
