@@ -37,20 +37,39 @@ uint32_t Read32(const std::string& d, size_t at) {
 
 XvfbSession::XvfbSession() {
   if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) return;
-  m_display = ":" + std::to_string(100 + getpid() % 800);
+  // The server picks a free display itself and writes its number to the
+  // pipe, so tests running side by side never share one.
+  int fds[2];
+  if (pipe(fds) != 0) return;
   m_server = fork();
   if (m_server == 0) {
-    execlp("Xvfb", "Xvfb", m_display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (m_server < 0 || number.empty()) return;
+  m_display = ":" + number;
   for (int i = 0; i < 100 && !m_ready; ++i) {
-    Sleep(50);
     m_ready = std::system((Env() + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0;
+    if (!m_ready) Sleep(50);
   }
 }
 
 XvfbSession::~XvfbSession() {
+  // A program a failed test left running ends with its server.
+  for (pid_t program : m_programs) {
+    if (waitpid(program, nullptr, WNOHANG) == 0) {
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+    }
+  }
   if (m_server > 0) {
     kill(m_server, SIGTERM);
     waitpid(m_server, nullptr, 0);
@@ -68,6 +87,7 @@ pid_t XvfbSession::Start(const std::string& command, const std::string& assignme
     execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (child > 0) m_programs.push_back(child);
   return child;
 }
 

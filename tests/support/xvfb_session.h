@@ -41,5 +41,6 @@ class XvfbSession {
   std::string Env() const;
   bool m_ready = false;
   pid_t m_server = -1;
+  std::vector<pid_t> m_programs;
   std::string m_display;
 };
