@@ -16,6 +16,7 @@
 
 #include "platform/d3dx8.h"
 #include "testing/testing.h"
+#include "game_lighting.h"
 
 namespace {
 
@@ -88,18 +89,7 @@ class Scene {
         reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] =
             ((x * 7 + y * 3) % 5) ? 0xFFFF : 0x0000;
     font_->UnlockRect(0);
-    D3DMATERIAL8 mat{};
-    mat.Diffuse = mat.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
-    dev_->SetMaterial(&mat);
-    D3DLIGHT8 l{};
-    l.Type = D3DLIGHT_DIRECTIONAL;
-    l.Diffuse = {1, 1, 1, 0};
-    D3DXVECTOR3 dir(-1.0f, -1.0f, 2.0f);
-    D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&l.Direction), &dir);
-    l.Range = 1000.0f;
-    dev_->SetLight(0, &l);
-    dev_->LightEnable(0, TRUE);
-    dev_->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+    UseGameMaterialAndLight(dev_);
     dev_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     dev_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     D3DXMATRIX view, proj;

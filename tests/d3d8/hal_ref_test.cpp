@@ -10,6 +10,7 @@
 #include "d3d8/device_state.h"
 #include "device_fixture.h"
 #include "platform/d3dx8.h"
+#include "game_lighting.h"
 
 namespace d3d8_test {
 namespace {
@@ -27,18 +28,7 @@ Frame DrawScene(IDirect3DDevice8* d) {
   ID3DXMesh* sphere = nullptr;
   EXPECT_EQ(D3DXCreateTeapot(d, &teapot, nullptr), D3D_OK);
   EXPECT_EQ(D3DXCreateSphere(d, 0.75f, 8, 8, &sphere, nullptr), D3D_OK);
-  D3DMATERIAL8 m{};
-  m.Diffuse = m.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
-  d->SetMaterial(&m);
-  D3DLIGHT8 l{};
-  l.Type = D3DLIGHT_DIRECTIONAL;
-  l.Diffuse = {1, 1, 1, 0};
-  D3DXVECTOR3 dir(-1.0f, -1.0f, 2.0f);
-  D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&l.Direction), &dir);
-  l.Range = 1000.0f;
-  d->SetLight(0, &l);
-  d->LightEnable(0, TRUE);
-  d->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  UseGameMaterialAndLight(d);
   d->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFF);
   d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   d->SetRenderState(D3DRS_FOGSTART, d3d8::FloatBits(19.0f));
@@ -109,18 +99,7 @@ TEST_F(DeviceTest, GameCameraShowsTheCubeTopLitAt119) {
   device_ = Create(D3DDEVTYPE_HAL, 500, 375);
   ID3DXMesh* cube = nullptr;
   ASSERT_EQ(D3DXCreateBox(device_, 2.0f, 2.0f, 2.0f, &cube, nullptr), D3D_OK);
-  D3DMATERIAL8 m{};
-  m.Diffuse = m.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
-  device_->SetMaterial(&m);
-  D3DLIGHT8 l{};
-  l.Type = D3DLIGHT_DIRECTIONAL;
-  l.Diffuse = {1, 1, 1, 0};
-  D3DXVECTOR3 dir(-1.0f, -1.0f, 2.0f);
-  D3DXVec3Normalize(reinterpret_cast<D3DXVECTOR3*>(&l.Direction), &dir);
-  l.Range = 1000.0f;
-  device_->SetLight(0, &l);
-  device_->LightEnable(0, TRUE);
-  device_->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  UseGameMaterialAndLight(device_);
   D3DXMATRIX view, proj;
   D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
