@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,12 @@ bool WantHeadless() {
   return driver && std::strcmp(driver, "dummy") == 0;
 }
 
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
 }  // namespace
 
 Video& GetVideo() {
@@ -27,7 +34,9 @@ Video& GetVideo() {
   if (!video) {
     if (!WantHeadless()) {
       auto sdl = std::make_unique<SdlVideo>();
-      if (sdl->Start()) video = std::move(sdl);
+      if (HasDisplay() && sdl->Start()) video = std::move(sdl);
+      // Asked for real windows but there is nowhere to show them.
+      if (!video) std::fprintf(stderr, "no display found: running headless, nothing is shown\n");
     }
     if (!video) video = std::make_unique<HeadlessVideo>();
   }
