@@ -12,6 +12,23 @@
 
 namespace testing_platform {
 
+// Present parameters for a windowed device of w by h on `window`: one
+// X8R8G8B8 back buffer, discarded on present, and a D16 depth buffer unless
+// `depth` is false.
+inline D3DPRESENT_PARAMETERS WindowedPresentParams(HWND window, UINT w, UINT h, bool depth = true) {
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = w;
+  p.BackBufferHeight = h;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.hDeviceWindow = window;
+  p.Windowed = TRUE;
+  p.EnableAutoDepthStencil = depth ? TRUE : FALSE;
+  p.AutoDepthStencilFormat = D3DFMT_D16;
+  return p;
+}
+
 // The adapter table the next Direct3D object reports. MakeDirect3DAdapter
 // gives the default record for one display (both device types with the
 // rasteriser's caps, X8R8G8B8 and R5G6B5 modes, depth formats, no

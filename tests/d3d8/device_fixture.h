@@ -11,17 +11,7 @@ namespace d3d8_test {
 inline HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
 
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, bool depth = true) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = FakeWindow();
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = depth ? TRUE : FALSE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  return testing_platform::WindowedPresentParams(FakeWindow(), w, h, depth);
 }
 
 class DeviceTest : public ::testing::Test {

@@ -28,16 +28,7 @@ class DeviceFixture : public ::testing::Test {
     }
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    params_ = {};
-    params_.BackBufferWidth = kWidth;
-    params_.BackBufferHeight = kHeight;
-    params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params_.BackBufferCount = 1;
-    params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params_.hDeviceWindow = Window();
-    params_.Windowed = TRUE;
-    params_.EnableAutoDepthStencil = TRUE;
-    params_.AutoDepthStencilFormat = D3DFMT_D16;
+    params_ = testing_platform::WindowedPresentParams(Window(), kWidth, kHeight);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, Window(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                  &params_, &device_),
               D3D_OK);
