@@ -2,21 +2,17 @@
 // the mesh functions hand back adjacency and other side data in.
 #pragma once
 
-#include <atomic>
 #include <vector>
 
+#include "com/com_object.h"
 #include "platform/d3dx8.h"
 
 namespace platform {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public com::Object<ID3DXBuffer> {
  public:
   // Zero-filled, holding one reference.
   explicit Buffer(DWORD numBytes);
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   LPVOID GetBufferPointer() override;
   DWORD GetBufferSize() override;
@@ -24,7 +20,6 @@ class Buffer final : public ID3DXBuffer {
  private:
   ~Buffer() override = default;
 
-  std::atomic<ULONG> m_refs{1};
   std::vector<BYTE> m_bytes;
 };
 

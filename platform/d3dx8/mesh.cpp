@@ -48,25 +48,6 @@ Mesh::Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVerti
 
 Mesh::~Mesh() { m_device->Release(); }
 
-HRESULT Mesh::QueryInterface(REFIID riid, void** ppvObject) {
-  if (ppvObject == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown) {
-    *ppvObject = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Mesh::AddRef() { return ++m_refs; }
-
-ULONG Mesh::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT Mesh::DrawSubset(DWORD attribId) {
   // Each run of consecutive faces with the attribute is one draw; the
   // library's own meshes keep a subset in one run.

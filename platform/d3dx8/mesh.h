@@ -3,9 +3,9 @@
 // made on.
 #pragma once
 
-#include <atomic>
 #include <vector>
 
+#include "com/com_object.h"
 #include "platform/d3dx8.h"
 
 namespace platform {
@@ -21,16 +21,12 @@ inline constexpr HRESULT kInvalidCall = E_INVALIDARG;
 // texture-coordinate parts; 0 when the FVF has no position.
 DWORD FvfVertexSize(DWORD fvf);
 
-class Mesh final : public ID3DXMesh {
+class Mesh final : public com::Object<ID3DXMesh> {
  public:
   // A mesh of zeroed vertices, indices and attributes, holding one reference
   // and one on the device. Null (nothing allocated) for a null device, an FVF
   // without a position, no faces, or more vertices than 16-bit indices reach.
   static Mesh* Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces);
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT DrawSubset(DWORD attribId) override;
   DWORD GetNumFaces() override;
@@ -60,7 +56,6 @@ class Mesh final : public ID3DXMesh {
   // Draws faces [first, first + count) in one call.
   HRESULT DrawFaces(DWORD first, DWORD count);
 
-  std::atomic<ULONG> m_refs{1};
   IDirect3DDevice8* m_device;
   DWORD m_fvf;
   DWORD m_vertexSize;

@@ -1,5 +1,4 @@
 // DirectInput8Create and the input object, which makes the system keyboard.
-#include <atomic>
 
 #include "dinput8/keyboard_device.h"
 #include "win32/debug_output.h"
@@ -23,25 +22,8 @@ DIOBJECTDATAFORMAT* KeyboardObjects() {
   return objects;
 }
 
-class DirectInput : public IDirectInput8A {
+class DirectInput : public platform::com::Object<IDirectInput8A, IID_IDirectInput8A> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    static const GUID kUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-    if (riid == IID_IDirectInput8A || riid == kUnknown) {
-      AddRef();
-      *out = this;
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8A* device, LPUNKNOWN outer) override {
     if (!device) return E_POINTER;
     *device = nullptr;
@@ -53,9 +35,6 @@ class DirectInput : public IDirectInput8A {
     *device = new platform::KeyboardDevice;
     return DI_OK;
   }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -33,26 +33,6 @@ KeyboardDevice::KeyboardDevice() {
 
 KeyboardDevice::~KeyboardDevice() { Live().erase(this); }
 
-HRESULT KeyboardDevice::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  static const GUID kUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  if (riid == IID_IDirectInputDevice8A || riid == kUnknown) {
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-  return E_NOINTERFACE;
-}
-
-ULONG KeyboardDevice::AddRef() { return ++refs_; }
-
-ULONG KeyboardDevice::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT KeyboardDevice::Acquire() {
   if (!format_set_) return DIERR_INVALIDPARAM;
   if ((flags_ & DISCL_FOREGROUND) && (!window_ || ForegroundWindow() != window_))

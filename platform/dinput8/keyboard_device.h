@@ -3,20 +3,15 @@
 // loses the keyboard when its window stops being the foreground window.
 #pragma once
 
-#include <atomic>
-
+#include "com/com_object.h"
 #include "platform/dinput8.h"
 
 namespace platform {
 
-class KeyboardDevice : public IDirectInputDevice8A {
+class KeyboardDevice : public com::Object<IDirectInputDevice8A, IID_IDirectInputDevice8A> {
  public:
   KeyboardDevice();
   ~KeyboardDevice() override;
-
-  HRESULT QueryInterface(REFIID riid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT Acquire() override;
   HRESULT Unacquire() override;
@@ -28,7 +23,6 @@ class KeyboardDevice : public IDirectInputDevice8A {
   static void OnForegroundChanged(HWND old_window, HWND new_window);
 
  private:
-  std::atomic<ULONG> refs_{1};
   bool format_set_ = false;
   HWND window_ = nullptr;
   DWORD flags_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
