@@ -42,8 +42,12 @@ std::string ScriptedRun() {
   BuildArena(g_FrameClock.m_pDevice);
   for (int frame = 1; frame <= 3000; ++frame) {
     const int phase = (frame / 50) % 8;
-    RunArenaFrame(phase == 1 || phase == 5, phase == 3, phase == 2 || phase == 5, phase == 6, phase == 4,
-                  phase == 7 && frame % 3 == 0);
+    RunArenaFrame({.right = phase == 1 || phase == 5,
+                   .left = phase == 3,
+                   .up = phase == 2 || phase == 5,
+                   .down = phase == 6,
+                   .z = phase == 4,
+                   .x = phase == 7 && frame % 3 == 0});
     if (frame == 900) {  // as the shell stores a measured rate
       g_FrameClock.m_fFps = 144.0f;
       g_FrameClock.m_fSecondsPerFrame = static_cast<float>(1.0 / 144.0f);
@@ -146,7 +150,7 @@ std::string RandomRun(int objects, int frames) {
         --h;
       else if (!quiet && rng() % 10 < 3)
         h = static_cast<int>(rng() % 120);
-    RunArenaFrame(held[0] > 0, held[1] > 0, held[2] > 0, held[3] > 0, held[4] > 0, held[5] > 0);
+    RunArenaFrame({held[0] > 0, held[1] > 0, held[2] > 0, held[3] > 0, held[4] > 0, held[5] > 0});
     AddState(digest);
     if (frame % 500 == 0) {
       char line[128];
