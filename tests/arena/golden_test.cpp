@@ -155,7 +155,7 @@ std::string RandomRun(int objects, int frames) {
     if (frame % 500 == 0) {
       char line[128];
       std::snprintf(line, sizeof line, "objects %d frame %d collisions %u prompts %zu digest %016llx\n", objects,
-                    frame, g_CollisionWorld.m_nCollisions, testing_platform::MessageBoxLog().size(),
+                    frame, g_CollisionWorld.m_nCollisions, platform::testing::MessageBoxLog().size(),
                     static_cast<unsigned long long>(digest.value()));
       out += line;
     }
