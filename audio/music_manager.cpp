@@ -3,7 +3,9 @@
 #include <new>
 
 #include "audio/music_names.h"
-#include "platform/dsound.h"
+#ifndef DSERR_NODRIVER
+#define DSERR_NODRIVER ((HRESULT)0x88780078)
+#endif
 #include "platform/dxtrace.h"
 #include "shell/debug_output.h"
 
@@ -163,20 +165,22 @@ HRESULT MusicManager::CreateScriptFromFile(MusicScript** ppScript, const char* s
   return hr;
 }
 
-HRESULT MusicManager::CreateChordMapFromFile(IDirectMusicChordMap8** ppChordMap, const char* strFileName) {
+// A chord map or style goes straight into the caller's pointer, untraced.
+template <class T>
+HRESULT MusicManager::LoadNamed(REFGUID clsid, REFIID iid, const char* strFileName, T** out) {
   if (!m_pLoader || !m_pPerformance) return E_UNEXPECTED;
-  if (!ppChordMap) return E_INVALIDARG;
+  if (!out) return E_INVALIDARG;
   WCHAR wide[MAX_PATH];
   if (HRESULT hr = WideMusicName(strFileName, wide); FAILED(hr)) return hr;
-  return LoadFromFile(m_pLoader, CLSID_DirectMusicChordMap, IID_IDirectMusicChordMap8, wide, ppChordMap);
+  return LoadFromFile(m_pLoader, clsid, iid, wide, out);
+}
+
+HRESULT MusicManager::CreateChordMapFromFile(IDirectMusicChordMap8** ppChordMap, const char* strFileName) {
+  return LoadNamed(CLSID_DirectMusicChordMap, IID_IDirectMusicChordMap8, strFileName, ppChordMap);
 }
 
 HRESULT MusicManager::CreateStyleFromFile(IDirectMusicStyle8** ppStyle, const char* strFileName) {
-  if (!m_pLoader || !m_pPerformance) return E_UNEXPECTED;
-  if (!ppStyle) return E_INVALIDARG;
-  WCHAR wide[MAX_PATH];
-  if (HRESULT hr = WideMusicName(strFileName, wide); FAILED(hr)) return hr;
-  return LoadFromFile(m_pLoader, CLSID_DirectMusicStyle, IID_IDirectMusicStyle8, wide, ppStyle);
+  return LoadNamed(CLSID_DirectMusicStyle, IID_IDirectMusicStyle8, strFileName, ppStyle);
 }
 
 HRESULT MusicManager::CreateSegmentFromMotif(IDirectMusicSegment8** ppSegment, const char* strStyleFileName,

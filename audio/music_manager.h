@@ -35,6 +35,8 @@ class MusicManager {
 
  private:
   void Release();
+  template <class T>
+  HRESULT LoadNamed(REFGUID clsid, REFIID iid, const char* strFileName, T** out);
   HRESULT WrapSegment(MusicSegment** ppSegment, IDirectMusicSegment8* pSegment, BOOL bDownloadNow,
                       BOOL bIsMidiFile);
 };

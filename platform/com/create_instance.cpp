@@ -9,7 +9,8 @@ namespace platform::com {
 namespace {
 
 const Server kServers[] = {
-    {nullptr, nullptr},
+    {&CLSID_DirectMusicLoader, &dmusic::MakeLoader},
+    {&CLSID_DirectMusicPerformance, &dmusic::MakePerformance},
 };
 
 }  // namespace
@@ -23,6 +24,6 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
   // Every class here is an in-process server.
   if ((context & CLSCTX_INPROC) == 0) return REGDB_E_CLASSNOTREG;
   for (const platform::com::Server& server : platform::com::kServers)
-    if (server.clsid && *server.clsid == clsid) return server.make(riid, out);
+    if (*server.clsid == clsid) return server.make(riid, out);
   return REGDB_E_CLASSNOTREG;
 }

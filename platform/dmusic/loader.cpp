@@ -191,21 +191,17 @@ HRESULT Loader::SetSearchDirectory(REFGUID rguidClass, const WCHAR* pwzPath, BOO
     for (auto it = directories_.begin(); it != directories_.end();)
       it = it->first == Key(GUID_DirectMusicAllTypes) ? std::next(it) : directories_.erase(it);
   }
-  if (fClear) {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-      if (rguidClass == GUID_DirectMusicAllTypes || it->clsid == rguidClass) {
-        it->object->Release();
-        it = cache_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  if (fClear) ClearLocked(rguidClass);
   return same ? S_FALSE : S_OK;
 }
 
 HRESULT Loader::ClearCache(REFGUID rguidClass) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ClearLocked(rguidClass);
+  return S_OK;
+}
+
+void Loader::ClearLocked(REFGUID rguidClass) {
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (rguidClass == GUID_DirectMusicAllTypes || it->clsid == rguidClass) {
       it->object->Release();
@@ -214,7 +210,6 @@ HRESULT Loader::ClearCache(REFGUID rguidClass) {
       ++it;
     }
   }
-  return S_OK;
 }
 
 HRESULT Loader::EnableCache(REFGUID rguidClass, BOOL fEnable) {
@@ -265,10 +260,8 @@ HRESULT Loader::ReleaseObjectByUnknown(IUnknown* pObject) {
 }
 
 HRESULT MakeLoader(REFIID riid, void** out) {
-  Loader* loader = new Loader;
-  HRESULT hr = loader->QueryInterface(riid, out);
-  loader->Release();
-  return hr;
+  if (HRESULT hr = Injected("CoCreateInstance(DirectMusicLoader)"); FAILED(hr)) return hr;
+  return com::HandOut(new Loader, riid, out);
 }
 
 }  // namespace platform::dmusic

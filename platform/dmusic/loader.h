@@ -41,6 +41,7 @@ class Loader final : public com::Object<IDirectMusicLoader8, IID_IDirectMusicLoa
   HRESULT Resolve(const DMUS_OBJECTDESC& desc, std::string* path);
   std::string DirectoryFor(REFGUID clsid) const;
   bool Caching(REFGUID clsid) const;
+  void ClearLocked(REFGUID clsid);
   Entry* Find(REFGUID clsid, const std::string& path, const void* memory, size_t size);
 
   std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "dmusic/performance.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "dmusic/audio_path.h"
@@ -46,16 +47,13 @@ HRESULT Performance::InitAudio(IDirectMusic** ppDirectMusic, IDirectSound** ppDi
   std::unique_ptr<SoundPort> port;
   HRESULT hr = SoundPort::Open(ppDirectSound ? *ppDirectSound : nullptr, hWnd, &port);
   if (FAILED(hr)) return hr;
-  auto midi = std::make_unique<MidiRenderer>(port->rate());
-  hr = port->Attach(midi.get());
+  auto midi = std::make_shared<MidiRenderer>(port->rate());
+  hr = port->Attach(midi);
   if (FAILED(hr)) return hr;
   port_ = std::move(port);
   midi_ = std::move(midi);
   phase_ = Phase::kOpen;
-  if (ppDirectSound && !*ppDirectSound) {
-    *ppDirectSound = port_->sound();
-    (*ppDirectSound)->AddRef();
-  }
+  if (ppDirectSound && !*ppDirectSound) port_->HandOutSound(ppDirectSound);
   if (dwDefaultPathType != 0) {
     IDirectMusicAudioPath* path = nullptr;
     hr = MakePath(dwDefaultPathType, dwPChannelCount, TRUE, &path);
@@ -354,10 +352,8 @@ HRESULT Performance::GetTime(REFERENCE_TIME* prtNow, MUSIC_TIME* pmtNow) {
 Performance* AsPerformance(IUnknown* object) { return dynamic_cast<Performance*>(object); }
 
 HRESULT MakePerformance(REFIID riid, void** out) {
-  Performance* performance = new Performance;
-  HRESULT hr = performance->QueryInterface(riid, out);
-  performance->Release();
-  return hr;
+  if (HRESULT hr = Injected("CoCreateInstance(DirectMusicPerformance)"); FAILED(hr)) return hr;
+  return com::HandOut(new Performance, riid, out);
 }
 
 }  // namespace platform::dmusic

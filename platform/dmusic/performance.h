@@ -90,7 +90,7 @@ class Performance final
   mutable std::recursive_mutex mutex_;
   Phase phase_ = Phase::kNew;
   std::unique_ptr<SoundPort> port_;
-  std::unique_ptr<MidiRenderer> midi_;
+  std::shared_ptr<MidiRenderer> midi_;
   AudioPath* default_path_ = nullptr;
   std::map<const SegmentContent*, Downloaded> downloads_;
   std::vector<Playing> playing_;

@@ -74,23 +74,23 @@ HRESULT Segment::GetAudioPathConfig(IUnknown** ppAudioPathConfig) {
 }
 
 HRESULT Segment::Download(IUnknown* pAudioPath) {
-  HRESULT hr = Injected("IDirectMusicSegment8::Download");
-  if (SUCCEEDED(hr)) {
-    Performance* performance = nullptr;
-    hr = PerformanceOfTarget(pAudioPath, &performance);
-    if (SUCCEEDED(hr)) hr = performance->Download(content_);
-  }
-  return Recorded("IDirectMusicSegment8::Download", this, pAudioPath, hr);
+  return ToPerformance("IDirectMusicSegment8::Download", pAudioPath, &Performance::Download);
 }
 
 HRESULT Segment::Unload(IUnknown* pAudioPath) {
-  HRESULT hr = Injected("IDirectMusicSegment8::Unload");
+  return ToPerformance("IDirectMusicSegment8::Unload", pAudioPath, &Performance::Unload);
+}
+
+// Downloads and unloads go to the performance the target stands for.
+HRESULT Segment::ToPerformance(const char* call, IUnknown* target,
+                               HRESULT (Performance::*step)(const std::shared_ptr<const SegmentContent>&)) {
+  HRESULT hr = Injected(call);
   if (SUCCEEDED(hr)) {
     Performance* performance = nullptr;
-    hr = PerformanceOfTarget(pAudioPath, &performance);
-    if (SUCCEEDED(hr)) hr = performance->Unload(content_);
+    hr = PerformanceOfTarget(target, &performance);
+    if (SUCCEEDED(hr)) hr = (performance->*step)(content_);
   }
-  return Recorded("IDirectMusicSegment8::Unload", this, pAudioPath, hr);
+  return Recorded(call, this, target, hr);
 }
 
 Segment* AsSegment(IUnknown* object) { return dynamic_cast<Segment*>(object); }

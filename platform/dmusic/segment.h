@@ -12,6 +12,8 @@
 
 namespace platform::dmusic {
 
+class Performance;
+
 class Segment final : public com::Object<IDirectMusicSegment8, IID_IDirectMusicSegment, IID_IDirectMusicSegment8>,
                       Counted<&LiveCounts::segments> {
  public:
@@ -34,6 +36,9 @@ class Segment final : public com::Object<IDirectMusicSegment8, IID_IDirectMusicS
   HRESULT Unload(IUnknown* pAudioPath) override;
 
  private:
+  HRESULT ToPerformance(const char* call, IUnknown* target,
+                        HRESULT (Performance::*step)(const std::shared_ptr<const SegmentContent>&));
+
   std::shared_ptr<const SegmentContent> content_;
   std::atomic<MUSIC_TIME> length_;
   std::atomic<DWORD> repeats_{0};

@@ -22,8 +22,8 @@ class SoundPort {
   static HRESULT Open(IDirectSound* given, HWND window, std::unique_ptr<SoundPort>* out);
   virtual ~SoundPort() = default;
 
-  // The DirectSound object, without a new reference.
-  virtual IDirectSound* sound() const = 0;
+  // The DirectSound object, with a reference for the caller.
+  virtual void HandOutSound(IDirectSound** out) = 0;
   // Frames a second at which the MIDI is rendered.
   virtual int rate() const = 0;
 
@@ -39,7 +39,7 @@ class SoundPort {
   virtual void ReleaseBuffer(IDirectSoundBuffer* buffer) = 0;
 
   // The mixer pulls the renderer's frames from now until Detach.
-  virtual HRESULT Attach(MidiRenderer* renderer) = 0;
+  virtual HRESULT Attach(std::shared_ptr<MidiRenderer> renderer) = 0;
   virtual void Detach() = 0;
 };
 
