@@ -6,7 +6,7 @@
 
 #include "d3d8/format.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 // NaN saturates to 0, so that a colour from a shader's 0/0 still converts.
@@ -256,4 +256,4 @@ void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src) {
     WritePixel(f, argb, p);
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster
