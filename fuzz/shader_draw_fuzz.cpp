@@ -31,7 +31,7 @@ IDirect3DDevice8* Device(bool hal) {
     static IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d) std::abort();
     HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
-    D3DPRESENT_PARAMETERS p = testing_platform::WindowedPresentParams(window, 16, 16);
+    D3DPRESENT_PARAMETERS p = platform::testing::WindowedPresentParams(window, 16, 16);
     DWORD vp = hal ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     if (FAILED(d3d->CreateDevice(0, hal ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF, window, vp, &p, &d))) std::abort();
   }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SUCCEEDED(device->SetVertexShader(handle))) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     device->DrawPrimitiveUP(type, 2, vertices.empty() ? data : vertices.data(), stride);
-    testing_platform::ReadBackBuffer(device);  // waits for the draw
+    platform::testing::ReadBackBuffer(device);  // waits for the draw
     device->SetVertexShader(D3DFVF_XYZ);
   }
   device->DeleteVertexShader(handle);

@@ -143,7 +143,7 @@ uint32_t ShadedColour(IDirect3DDevice8* device, const std::string& body) {
   float tri[9] = {-1, -1, 0.5f, -1, 3, 0.5f, 3, -1, 0.5f};
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, 12), D3D_OK);
-  uint32_t c = testing_platform::ReadBackBuffer(device).At(8, 8) & 0xFFFFFF;
+  uint32_t c = platform::testing::ReadBackBuffer(device).At(8, 8) & 0xFFFFFF;
   device->SetVertexShader(D3DFVF_XYZ);
   device->DeleteVertexShader(handle);
   return c;
