@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
   const long every = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 50;
-  testing_platform::RecordingDevice device;  // draws nothing
+  platform::testing::RecordingDevice device;  // draws nothing
   try {
     BuildArena(&device);
     for (long f = 1; f <= frames; ++f) {

@@ -31,7 +31,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 void ArenaFrame(benchmark::State& state) {
-  testing_platform::RecordingDevice device;
+  platform::testing::RecordingDevice device;
   BuildArena(&device);
   // Extra spheres on a grid fill the list up to the asked number of objects.
   for (int i = 13; i < state.range(0); ++i)

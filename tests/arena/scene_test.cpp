@@ -31,7 +31,7 @@ void ExpectSane(int frame) {
     ASSERT_LE(std::fabs(o->m_vCarriedVelocity.x), 1000.0f);
     ASSERT_LE(std::fabs(o->m_vCarriedSpin.y), 200.0f);
   }
-  ASSERT_TRUE(testing_platform::MessageBoxLog().empty()) << "a check failed in frame " << frame;
+  ASSERT_TRUE(platform::testing::MessageBoxLog().empty()) << "a check failed in frame " << frame;
 }
 
 TEST_F(SceneTest, IdleUntilFrameTwoHundredThenThePlayerIsPushedOnce) {
