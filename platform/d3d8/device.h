@@ -128,7 +128,6 @@ class Device final : public IDirect3DDevice8 {
   UINT adapter() const { return adapter_; }
   D3DDEVTYPE type() const { return type_; }
   const D3DPRESENT_PARAMETERS& params() const { return params_; }
-  static Device* From(IDirect3DDevice8* d);  // null for a device of another kind
   // Shades every primitive drawn so far (the HAL device keeps a frame's
   // batches until something reads or changes pixels or textures).
   void Flush() { renderer_->Flush(); }
@@ -177,6 +176,8 @@ class Device final : public IDirect3DDevice8 {
   UINT cursor_w_ = 0, cursor_h_ = 0, hot_x_ = 0, hot_y_ = 0;
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_shown_ = false;
+  // The last presented frame, as the window takes it.
+  std::vector<uint32_t> frame_;
 };
 
 }  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "d3d8/device.h"
-#include "d3d8/test_hooks.h"
+#include "d3d8/hooks.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -27,7 +27,7 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
 // ---- vertex shaders -----------------------------------------------------------
 HRESULT Device::CreateVertexShader(const DWORD* decl, const DWORD* func, DWORD* handle, DWORD) {
   if (!handle || !decl) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = TakeInjectedFailure("CreateVertexShader"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateVertexShader); FAILED(hr)) return hr;
   auto vs = std::make_unique<VertexShader>();
   std::string why;
   if (!vs->Build(decl, func, &why)) return D3DERR_INVALIDCALL;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace platform::testing {
 
@@ -45,7 +45,7 @@ struct DeviceCall {
   D3DVECTOR VectorAt(DWORD i, UINT offset = 0) const;
 };
 
-class RecordingDevice : public NullDevice {
+class RecordingDevice : public d3d8::NullDevice {
  public:
   // Holds one reference for its creator. Release never deletes: the test owns
   // the object and checks RefCount to see that every reference taken was

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 // The device FakeDirect3D makes: it accepts everything and deletes itself
 // on its last release.
-class FakeDevice : public platform::testing::NullDevice {
+class FakeDevice : public platform::d3d8::NullDevice {
  public:
   ULONG Release() override {
     ULONG left = --refs_;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class UnlockableSurface : public IDirect3DSurface8 {
 
 // Hands the cursor calls on to a real device and keeps a copy of the texels
 // of every surface given as the cursor, with the hot spot.
-class CursorWatchDevice : public platform::testing::NullDevice {
+class CursorWatchDevice : public platform::d3d8::NullDevice {
  public:
   explicit CursorWatchDevice(IDirect3DDevice8* real) : real_(real) {}
 
@@ -254,7 +254,7 @@ TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
   {
     SCOPED_TRACE("the surface cannot be made");
     CursorWatchDevice watch(device_);
-    InjectFailure("CreateImageSurface", E_OUTOFMEMORY);
+    InjectFailure(platform::testing::Direct3DCall::kCreateImageSurface, E_OUTOFMEMORY);
     EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), E_OUTOFMEMORY);
     EXPECT_EQ(watch.cursorsSet, 0);
   }

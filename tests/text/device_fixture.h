@@ -11,6 +11,7 @@
 
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
+#include "test_window.h"
 #include "testing/testing.h"
 
 class DeviceFixture : public ::testing::Test {
@@ -55,12 +56,14 @@ class DeviceFixture : public ::testing::Test {
     maxTextureWidth_ = 0;
   }
 
-  static HWND Window() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2000)); }
+  static HWND Window() { return TestWindow(); }
   static LONG Width() { return kWidth; }
   static LONG Height() { return kHeight; }
 
   HRESULT ResetDevice() { return device_->Reset(&params_); }
-  void InjectFailure(const char* call, HRESULT hr) { platform::testing::FailDirect3DCall(call, hr); }
+  void InjectFailure(platform::testing::Direct3DCall call, HRESULT hr) {
+    platform::testing::FailDirect3DCall(call, hr);
+  }
   void ClearInjectedFailures() { platform::testing::ClearDirect3DFailures(); }
 
   void BeginFrame() {

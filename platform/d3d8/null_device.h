@@ -1,12 +1,13 @@
 // A device that does nothing: every call succeeds and changes nothing,
-// except those that hand out an object, which give null and E_NOTIMPL. Test
-// doubles derive from it and override the calls they watch, so they keep
-// compiling when the device interface grows.
+// except those that hand out an object, which give null and E_NOTIMPL. For
+// programs that run the Direct3D calls of their scene without drawing it
+// (the arena's demonstration), and the base of test doubles, which override
+// the calls they watch and so keep compiling when the device interface grows.
 #pragma once
 
 #include "platform/d3d8.h"
 
-namespace platform::testing {
+namespace platform::d3d8 {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -86,4 +87,4 @@ class NullDevice : public IDirect3DDevice8 {
 };
 #pragma GCC diagnostic pop
 
-}  // namespace platform::testing
+}  // namespace platform::d3d8
