@@ -38,20 +38,6 @@ Device::~Device() {
   --LiveObjectCount();
 }
 
-HRESULT Device::QueryInterface(REFIID, void** out) {
-  if (out) *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Device::AddRef() { return ++refs_; }
-
-ULONG Device::Release() {
-  if (refs_ == 0) return 0;
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---- cooperative level --------------------------------------------------------
 void Device::UpdateFocus() {
   WindowBridge& bridge = TheWindowBridge();

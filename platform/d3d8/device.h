@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "com/com_object.h"
 #include "d3d8/device_state.h"
 #include "d3d8/raster/renderer.h"
 #include "d3d8/resources.h"
@@ -19,16 +20,10 @@ class Direct3D;
 
 enum class Cooperation { kOk, kLost, kNotReset };
 
-class Device final : public IDirect3DDevice8 {
+class Device final : public com::Object<IDirect3DDevice8> {
  public:
   Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
          const D3DPRESENT_PARAMETERS& params);
-  ~Device() override;
-
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // Device state and presentation.
   HRESULT TestCooperativeLevel() override;
@@ -118,7 +113,6 @@ class Device final : public IDirect3DDevice8 {
   // ---- for the objects and the test layer ----
   void Register(DeviceObject* o) { objects_.insert(o); }
   void Unregister(DeviceObject* o) { objects_.erase(o); }
-  ULONG refs() const { return refs_; }
   Cooperation cooperation() const { return cooperation_; }
   // Loses the device (as when a full-screen window loses the focus); the
   // next focus check, or EndLoss, moves it on to not-reset.
@@ -133,6 +127,8 @@ class Device final : public IDirect3DDevice8 {
   void Flush() { renderer_->Flush(); }
 
  private:
+  ~Device() override;
+
   HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) const;
   void MakeBuffers();
   void UpdateFocus();
@@ -151,7 +147,6 @@ class Device final : public IDirect3DDevice8 {
   void FillPixelState(struct raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
-  ULONG refs_ = 1;
   Direct3D* d3d_;
   UINT adapter_;
   D3DDEVTYPE type_;

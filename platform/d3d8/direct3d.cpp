@@ -24,19 +24,6 @@ Direct3D::Direct3D() : adapters_(Adapters()), fullscreen_(adapters_.size(), D3DD
 
 Direct3D::~Direct3D() { --LiveObjectCount(); }
 
-HRESULT Direct3D::QueryInterface(REFIID, void** out) {
-  if (out) *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Direct3D::AddRef() { return ++refs_; }
-
-ULONG Direct3D::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 AdapterConfig* Direct3D::Adapter(UINT adapter) {
   return adapter < adapters_.size() ? &adapters_[adapter] : nullptr;
 }

@@ -5,20 +5,17 @@
 // the calls they watch and so keep compiling when the device interface grows.
 #pragma once
 
+#include "com/com_object.h"
 #include "platform/d3d8.h"
 
 namespace platform::d3d8 {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-class NullDevice : public IDirect3DDevice8 {
+class NullDevice : public com::Object<IDirect3DDevice8> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
-    if (ppvObject) *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return refs_ > 0 ? --refs_ : 0; }
+  NullDevice() = default;
+  ~NullDevice() override = default;
 
   HRESULT TestCooperativeLevel() override { return D3D_OK; }
   UINT GetAvailableTextureMem() override { return 0; }
@@ -83,7 +80,9 @@ class NullDevice : public IDirect3DDevice8 {
   HRESULT GetPixelShader(DWORD* pHandle) override { return D3D_OK; }
 
  protected:
-  ULONG refs_ = 1;
+  // Its maker owns it (most often on the stack) and checks RefCount to see
+  // that every reference taken was given back: the last release keeps it.
+  void LastReleased() override {}
 };
 #pragma GCC diagnostic pop
 

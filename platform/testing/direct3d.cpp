@@ -148,7 +148,7 @@ long LiveDirect3DObjects() { return d3d8::LiveObjectCount().load(); }
 
 ULONG DeviceReferenceCount(IDirect3DDevice8* device) {
   d3d8::Device* d = OurDevice(device);
-  return d ? d->refs() : 0;
+  return d ? d->RefCount() : 0;
 }
 
 }  // namespace platform::testing

@@ -27,21 +27,6 @@ D3DVECTOR DeviceCall::VectorAt(DWORD i, UINT offset) const {
   return v;
 }
 
-HRESULT RecordingDevice::QueryInterface(REFIID riid, void** ppvObject) {
-  if (ppvObject == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown) {
-    *ppvObject = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG RecordingDevice::AddRef() { return ++refs_; }
-
-ULONG RecordingDevice::Release() { return refs_ == 0 ? 0 : --refs_; }
-
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   DeviceCall call;
   call.kind = DeviceCallKind::SetTransform;

@@ -51,12 +51,6 @@ class RecordingDevice : public d3d8::NullDevice {
   // the object and checks RefCount to see that every reference taken was
   // given back.
   RecordingDevice() = default;
-  RecordingDevice(const RecordingDevice&) = delete;
-  RecordingDevice& operator=(const RecordingDevice&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
   // The matrix last set for the state; the identity before any.
@@ -68,7 +62,6 @@ class RecordingDevice : public d3d8::NullDevice {
                                  const void* pVertexStreamZeroData,
                                  UINT VertexStreamZeroStride) override;
 
-  ULONG RefCount() const { return refs_; }
   const std::vector<DeviceCall>& Calls() const { return calls_; }
   // The recorded calls of one kind, in order.
   std::vector<DeviceCall> CallsOf(DeviceCallKind kind) const;

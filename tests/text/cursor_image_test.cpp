@@ -13,14 +13,10 @@
 namespace {
 
 // A surface whose lock fails, counting its references.
-class UnlockableSurface : public IDirect3DSurface8 {
+class UnlockableSurface : public platform::com::Object<IDirect3DSurface8> {
  public:
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
+  UnlockableSurface() = default;
+  ~UnlockableSurface() override = default;
   HRESULT GetDevice(IDirect3DDevice8** device) override {
     if (device) *device = nullptr;
     return E_NOTIMPL;
@@ -28,7 +24,9 @@ class UnlockableSurface : public IDirect3DSurface8 {
   HRESULT GetDesc(D3DSURFACE_DESC*) override { return E_NOTIMPL; }
   HRESULT LockRect(D3DLOCKED_RECT*, const RECT*, DWORD) override { return D3DERR_INVALIDCALL; }
   HRESULT UnlockRect() override { return D3DERR_INVALIDCALL; }
-  ULONG refs = 1;
+
+ protected:
+  void LastReleased() override {}  // the test's own, on its stack
 };
 
 // Hands the cursor calls on to a real device and keeps a copy of the texels
@@ -273,7 +271,7 @@ TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
     watch.unlockable = &surface;
     EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), D3DERR_INVALIDCALL);
     EXPECT_EQ(watch.cursorsSet, 0);
-    EXPECT_EQ(surface.refs, 0u);
+    EXPECT_EQ(surface.RefCount(), 0u);
   }
   EXPECT_EQ(platform::testing::LiveDirect3DObjects(), before);
 }
