@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8.h"
+#include "platform_reset.h"
 #include "test_window.h"
 #include "testing/testing.h"
 
@@ -16,8 +17,7 @@ inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, bool depth = true) {
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
+    ResetPlatform();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
   }

@@ -11,6 +11,7 @@
 
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
+#include "platform_reset.h"
 #include "test_window.h"
 #include "testing/testing.h"
 
@@ -19,8 +20,7 @@ class DeviceFixture : public ::testing::Test {
   static constexpr DWORD kBlue = 0x000000FF;
 
   void SetUp() override {
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
+    ResetPlatform();
     if (maxTextureWidth_) {
       platform::d3d8::AdapterConfig adapter = platform::testing::MakeDirect3DAdapter(
           "Test", {1024, 768, 60, D3DFMT_X8R8G8B8}, {{640, 480, 60, D3DFMT_X8R8G8B8}});
@@ -44,7 +44,7 @@ class DeviceFixture : public ::testing::Test {
     }
     device_ = nullptr;
     d3d_ = nullptr;
-    platform::testing::ResetDirect3DAdapters();
+    ResetPlatform();
   }
 
   // The next device reports this widest texture; call before SetUp runs
