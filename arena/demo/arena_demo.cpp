@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   try {
     BuildArena(&device);
     for (long f = 1; f <= frames; ++f) {
-      RunArenaFrame(false, false, false, false, false, false);
+      RunArenaFrame({});
       if (every > 0 && f % every != 0) continue;
       std::printf("frame %ld, contacts so far %u\n", f, g_CollisionWorld.m_nCollisions);
       g_ObjectList.Rewind();

@@ -121,6 +121,30 @@ TEST_F(InputTest, RightClickOpensTheContextMenuAndItsPickIsPostedAfterTheLoop) {
   EXPECT_EQ(Commands(Log()), std::vector<WPARAM>{40006});
 }
 
+TEST_F(InputTest, PostedKeyMessagesOutsideTheVirtualKeysChangeNoKeyState) {
+  HWND h = Open();
+  Drain();
+  SHORT before[256];
+  for (int vk = 0; vk < 256; ++vk) before[vk] = GetKeyState(vk);
+  Log().clear();
+  const WPARAM codes[] = {256, 257, 511, 0x10000, ~WPARAM{0}};
+  for (WPARAM w : codes) {
+    PostMessageA(h, WM_KEYDOWN, w, 0);
+    PostMessageA(h, WM_SYSKEYDOWN, w, 1L << 29);
+  }
+  Drain();
+  // The messages still arrive as they were posted; only the key state ignores them.
+  size_t seen = 0;
+  for (const auto& r : Log()) {
+    if (r.msg == WM_KEYDOWN || r.msg == WM_SYSKEYDOWN) {
+      ASSERT_LT(seen, 2 * std::size(codes));
+      EXPECT_EQ(r.wParam, codes[seen++ / 2]);
+    }
+  }
+  EXPECT_EQ(seen, 2 * std::size(codes));
+  for (int vk = 0; vk < 256; ++vk) EXPECT_EQ(GetKeyState(vk), before[vk]) << "key " << vk;
+}
+
 TEST_F(InputTest, WhileABoxIsUpOnlyPaintsReachTheWindow) {
   HWND h = Open();
   Drain();
