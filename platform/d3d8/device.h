@@ -20,6 +20,13 @@ class Direct3D;
 
 enum class Cooperation { kOk, kLost, kNotReset };
 
+// The bytes of one vertex stream a draw reads.
+struct StreamView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  UINT stride = 0;
+};
+
 class Device final : public com::Object<IDirect3DDevice8> {
  public:
   Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
@@ -135,11 +142,6 @@ class Device final : public com::Object<IDirect3DDevice8> {
   bool Recording() const { return recording_ != nullptr; }
   void ApplyBlock(const StateBlock& b);
   void ApplyRenderState(D3DRENDERSTATETYPE s, DWORD v) { state_.render[s] = v; }
-  struct StreamView {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    UINT stride = 0;
-  };
   // Vertex k of the primitives is first + k, or base + index k when indices
   // are given.
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
