@@ -29,7 +29,7 @@ int Answer(HWND, const char* text, const char* caption, UINT type) {
     Actions().pop_front();
     action();
   }
-  int answer = platform::DefaultMessageBoxAnswer(type);
+  int answer = platform::win32::DefaultMessageBoxAnswer(type);
   if (!Answers().empty()) {
     answer = Answers().front();
     Answers().pop_front();
@@ -41,7 +41,7 @@ int Answer(HWND, const char* text, const char* caption, UINT type) {
 }  // namespace
 
 // Every box a test raises is logged and answered here.
-void InstallMessageBoxes() { platform::SetMessageBoxHook(&Answer); }
+void InstallMessageBoxes() { platform::win32::SetMessageBoxHook(&Answer); }
 
 void ScriptMessageBoxAnswers(const std::vector<int>& answers) {
   Answers().insert(Answers().end(), answers.begin(), answers.end());

@@ -5,7 +5,7 @@
 #include "platform/dinput8.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 uint8_t g_dik[256];
@@ -173,12 +173,12 @@ HWND SetFocusWindow(HWND hWnd) {
 POINT CursorPosition() { return g_cursor; }
 void SetCursorPosition(POINT p) { g_cursor = p; }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 SHORT WINAPI GetKeyState(int vk) {
-  return static_cast<SHORT>((platform::MessageKeyDown(vk) ? 0x8000 : 0) | (platform::MessageKeyToggled(vk) ? 1 : 0));
+  return static_cast<SHORT>((platform::win32::MessageKeyDown(vk) ? 0x8000 : 0) | (platform::win32::MessageKeyToggled(vk) ? 1 : 0));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {
-  return platform::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
+  return platform::win32::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
 }
