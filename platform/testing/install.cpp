@@ -8,6 +8,7 @@ void Install() {
   InstallDirect3D();
   InstallDialogs();
   InstallMessageBoxes();
+  InstallMusic();
   InstallPopupMenus();
 }
 

@@ -7,6 +7,7 @@ namespace platform::testing {
 void InstallDirect3D();
 void InstallDialogs();
 void InstallMessageBoxes();
+void InstallMusic();
 void InstallPopupMenus();
 
 }  // namespace platform::testing
