@@ -27,5 +27,6 @@ const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 
 }  // namespace testing_platform
+#include "testing/audio.h"
 #include "testing/win32.h"
 #include "testing/dialog.h"

@@ -52,5 +52,11 @@ DWORD WINAPI timeGetTime() { return static_cast<DWORD>(platform::ClockNanosecond
 DWORD WINAPI GetTickCount() { return timeGetTime(); }
 
 void WINAPI Sleep(DWORD milliseconds) {
+  // A test on the manual clock sleeps without waiting: the clock moves by
+  // exactly the time slept.
+  if (platform::g_manual) {
+    platform::AdvanceManualClock(static_cast<int64_t>(milliseconds) * 1000000);
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -20,5 +20,9 @@ struct IUnknown {
 };
 typedef IUnknown* LPUNKNOWN;
 
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110)
+
+inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
 // {00000000-0000-0000-C000-000000000046}
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
