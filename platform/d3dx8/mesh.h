@@ -8,7 +8,7 @@
 #include "com/com_object.h"
 #include "platform/d3dx8.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 // The result of a call with bad arguments.
 #ifdef D3DERR_INVALIDCALL
@@ -45,9 +45,9 @@ class Mesh final : public com::Object<ID3DXMesh> {
                           ID3DXBuffer** vertexRemap) override;
 
   // Direct access for the library's own builders.
-  BYTE* Vertices() { return m_vertices.data(); }
-  WORD* Indices() { return m_indices.data(); }
-  DWORD* Attributes() { return m_attributes.data(); }
+  BYTE* Vertices() { return vertices_.data(); }
+  WORD* Indices() { return indices_.data(); }
+  DWORD* Attributes() { return attributes_.data(); }
 
  private:
   Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces);
@@ -56,13 +56,13 @@ class Mesh final : public com::Object<ID3DXMesh> {
   // Draws faces [first, first + count) in one call.
   HRESULT DrawFaces(DWORD first, DWORD count);
 
-  IDirect3DDevice8* m_device;
-  DWORD m_fvf;
-  DWORD m_vertexSize;
-  DWORD m_numVertices;
-  std::vector<BYTE> m_vertices;
-  std::vector<WORD> m_indices;
-  std::vector<DWORD> m_attributes;
+  IDirect3DDevice8* device_;
+  DWORD fvf_;
+  DWORD vertex_size_;
+  DWORD num_vertices_;
+  std::vector<BYTE> vertices_;
+  std::vector<WORD> indices_;
+  std::vector<DWORD> attributes_;
 };
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -6,11 +6,11 @@
 #include <map>
 #include <sstream>
 
-#include "d3dx8/file_text.h"
+#include "d3dx8/whole_file.h"
 #include "d3dx8/mesh.h"
 #include "d3dx8/xfile_text.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 struct Material {
@@ -231,11 +231,11 @@ bool Walk(const XObject& o, const float parent[4][4], Builder& b, std::string* w
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::d3dx8
 
 HRESULT D3DXLoadMeshFromX(LPCSTR file, DWORD, LPDIRECT3DDEVICE8 device, LPD3DXBUFFER* adjacency,
                           LPD3DXBUFFER* materials, DWORD* material_count, LPD3DXMESH* mesh) {
-  using namespace platform;
+  using namespace platform::d3dx8;
   if (adjacency) *adjacency = nullptr;
   if (materials) *materials = nullptr;
   if (material_count) *material_count = 0;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 struct Token {
@@ -174,4 +174,4 @@ bool ParseXText(const std::string& text, std::vector<XObject>* top, std::string*
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

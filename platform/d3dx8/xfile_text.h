@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform::d3dx8 {
 
 struct XObject {
   std::string type;
@@ -22,4 +22,4 @@ struct XObject {
 // False (with a reason) for a file that is not text .x data or is malformed.
 bool ParseXText(const std::string& text, std::vector<XObject>* top, std::string* why);
 
-}  // namespace platform
+}  // namespace platform::d3dx8

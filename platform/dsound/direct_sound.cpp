@@ -168,7 +168,7 @@ HRESULT WINAPI DirectSoundCreate8(const GUID* device, LPDIRECTSOUND8* ds, LPUNKN
     std::string error;
     std::shared_ptr<Device> opened = Device::Open(&error);
     if (!opened) {
-      platform::DebugLine("DirectSoundCreate8: no sound device (%s)", error.c_str());
+      platform::win32::DebugLine("DirectSoundCreate8: no sound device (%s)", error.c_str());
       return DSERR_NODRIVER;
     }
     *ds = new DirectSound(std::move(opened));

@@ -37,7 +37,7 @@ bool TakeRestoreLost() {
 
 bool Planned(const char* call, HRESULT* code) {
   long planned = 0;
-  if (!InjectedFailure(call, &planned)) return false;
+  if (!win32::InjectedFailure(call, &planned)) return false;
   *code = static_cast<HRESULT>(planned);
   return true;
 }

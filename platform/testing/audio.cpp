@@ -6,7 +6,7 @@
 #include "win32/call_failures.h"
 #include "win32/events.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 void UseManualAudioClock() { platform::backend::UseManualAudio(true); }
 
@@ -42,12 +42,12 @@ void AnswerRestoreLost(int times) { platform::dsound::AnswerRestoreLost(times); 
 int LiveDirectSoundObjects() { return platform::dsound::Live().direct_sounds; }
 int LiveSoundBuffers() { return platform::dsound::Live().buffers; }
 int HeldSoundBufferLocks() { return platform::dsound::Live().held_locks; }
-int LiveEvents() { return platform::LiveEventCount(); }
+int LiveEvents() { return platform::win32::LiveEventCount(); }
 
 void FailCall(const std::string& call, HRESULT code, int skip, int count) {
-  platform::FailCall(call, code, skip, count);
+  platform::win32::FailCall(call, code, skip, count);
 }
 
-void ClearCallFailures() { platform::ClearCallFailures(); }
+void ClearCallFailures() { platform::win32::ClearCallFailures(); }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -8,7 +8,7 @@
 
 #include "platform/win32.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 // ---- the audio clock ----------------------------------------------------------
 // DirectSound devices opened from now on play on a manual clock instead of
@@ -55,4 +55,4 @@ int LiveEvents();
 void FailCall(const std::string& call, HRESULT code, int skip = 0, int count = 1);
 void ClearCallFailures();
 
-}  // namespace testing_platform
+}  // namespace platform::testing

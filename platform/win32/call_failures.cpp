@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 struct Plan {
@@ -60,4 +60,4 @@ bool InjectedFailure(const char* call, long* code) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

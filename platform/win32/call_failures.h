@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::win32 {
 
 // The calls named `call` fail with `code`, `count` times after `skip`
 // successful calls (count -1: every call from then on).
@@ -14,4 +14,4 @@ void ClearCallFailures();
 // True, with the code to give, when this call of `call` is to fail.
 bool InjectedFailure(const char* call, long* code);
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 struct Event {
@@ -124,25 +124,25 @@ int LiveEventCount() {
   return static_cast<int>(State().live.size());
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) {
-  auto& s = platform::State();
-  auto* e = new platform::Event{manualReset != FALSE, initialState != FALSE};
+  auto& s = platform::win32::State();
+  auto* e = new platform::win32::Event{manualReset != FALSE, initialState != FALSE};
   std::lock_guard<std::mutex> hold(s.lock);
   s.live.insert(e);
   return e;
 }
 
-BOOL WINAPI SetEvent(HANDLE event) { return platform::Change(event, true); }
+BOOL WINAPI SetEvent(HANDLE event) { return platform::win32::Change(event, true); }
 
-BOOL WINAPI ResetEvent(HANDLE event) { return platform::Change(event, false); }
+BOOL WINAPI ResetEvent(HANDLE event) { return platform::win32::Change(event, false); }
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  return platform::Wait(&handle, 1, false, milliseconds);
+  return platform::win32::Wait(&handle, 1, false, milliseconds);
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                     DWORD milliseconds) {
-  return platform::Wait(handles, count, waitAll != FALSE, milliseconds);
+  return platform::win32::Wait(handles, count, waitAll != FALSE, milliseconds);
 }

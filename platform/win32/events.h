@@ -4,10 +4,10 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // Frees `handle` when it is an event; false for anything else.
 bool CloseEventHandle(HANDLE handle);
 int LiveEventCount();
 
-}  // namespace platform
+}  // namespace platform::win32

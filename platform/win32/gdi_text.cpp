@@ -9,7 +9,7 @@
 #include "win32/debug_output.h"
 #include "win32/gdi_state.h"
 
-namespace platform {
+namespace platform::win32 {
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object);
 
 namespace {
@@ -84,9 +84,9 @@ void DrawLine(DeviceContext& dc, const Surface& s, backend::FontFace* face, int 
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
@@ -163,7 +163,7 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
                         const INT* dx) {
   DeviceContext* d = FindDC(dc);
   if (!d || (count && !text)) return FALSE;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   Surface s = DCSurface(*d);
   if (!face || !s.valid()) return FALSE;
   int n = static_cast<int>(std::min<UINT>(count, 1 << 20));
@@ -197,7 +197,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
   DeviceContext* d = FindDC(dc);
   if (!d || !size || count < 0 || (count && !text)) return FALSE;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   if (!face) return FALSE;
   size->cx = TextWidth(face, text, count, nullptr);
   size->cy = face->ascent() + face->descent();
@@ -207,7 +207,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
 BOOL WINAPI GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
   DeviceContext* d = FindDC(dc);
   GdiObject* font = d ? DCFont(*d) : nullptr;
-  backend::FontFace* face = FaceOf(font);
+  platform::backend::FontFace* face = FaceOf(font);
   if (!face || !tm) return FALSE;
   std::memset(tm, 0, sizeof *tm);
   tm->tmAscent = face->ascent();
@@ -229,7 +229,7 @@ BOOL WINAPI GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
 int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   DeviceContext* d = FindDC(dc);
   if (!d || !text || !rect) return 0;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   if (!face) return 0;
   std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
   // '&' marks a mnemonic (dropped); "&&" is one '&'.

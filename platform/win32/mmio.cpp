@@ -9,7 +9,7 @@
 #include "win32/mmio_file.h"
 #include "win32/paths.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::mutex& HandlesLock() {
@@ -88,10 +88,10 @@ int64_t ChunkEnd(const MMCKINFO& ck) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::win32
 
-using platform::AsFile;
-using platform::MmioFile;
+using platform::win32::AsFile;
+using platform::win32::MmioFile;
 
 HMMIO WINAPI mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
   if (info) info->wErrorRet = MMSYSERR_NOERROR;
@@ -100,7 +100,7 @@ HMMIO WINAPI mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
     return nullptr;
   };
   MMRESULT planned;
-  if (platform::Planned("mmioOpen", &planned)) return fail(planned);
+  if (platform::win32::Planned("mmioOpen", &planned)) return fail(planned);
   if (flags & (MMIO_PARSE | MMIO_DELETE | MMIO_EXIST | MMIO_GETTEMP))
     return fail(MMSYSERR_INVALFLAG);
   std::unique_ptr<MmioFile> f;
@@ -112,20 +112,20 @@ HMMIO WINAPI mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
     if (info && info->fccIOProc && info->fccIOProc != FOURCC_DOS) return fail(MMIOERR_CANNOTOPEN);
     UINT error = MMIOERR_CANNOTOPEN;
     LONG buffer = info && info->cchBuffer > 0 ? info->cchBuffer : MMIO_DEFAULTBUFFER;
-    f = MmioFile::OpenPath(platform::NativePath(fileName), flags, buffer, &error);
+    f = MmioFile::OpenPath(platform::win32::NativePath(fileName), flags, buffer, &error);
     if (!f) return fail(error);
   }
-  std::lock_guard<std::mutex> hold(platform::HandlesLock());
-  platform::Handles().insert(f.get());
-  return platform::AsHandle(f.release());
+  std::lock_guard<std::mutex> hold(platform::win32::HandlesLock());
+  platform::win32::Handles().insert(f.get());
+  return platform::win32::AsHandle(f.release());
 }
 
 MMRESULT WINAPI mmioClose(HMMIO hmmio, UINT) {
   MmioFile* f = AsFile(hmmio);
   if (!f) return MMSYSERR_INVALHANDLE;
   {
-    std::lock_guard<std::mutex> hold(platform::HandlesLock());
-    platform::Handles().erase(f);
+    std::lock_guard<std::mutex> hold(platform::win32::HandlesLock());
+    platform::win32::Handles().erase(f);
   }
   MMRESULT result = f->Close();
   delete f;
@@ -134,25 +134,25 @@ MMRESULT WINAPI mmioClose(HMMIO hmmio, UINT) {
 
 LONG WINAPI mmioRead(HMMIO hmmio, HPSTR buffer, LONG count) {
   MmioFile* f = AsFile(hmmio);
-  if (!f || platform::Planned("mmioRead")) return -1;
+  if (!f || platform::win32::Planned("mmioRead")) return -1;
   return f->Read(buffer, count);
 }
 
 LONG WINAPI mmioWrite(HMMIO hmmio, const char* buffer, LONG count) {
   MmioFile* f = AsFile(hmmio);
-  if (!f || platform::Planned("mmioWrite")) return -1;
+  if (!f || platform::win32::Planned("mmioWrite")) return -1;
   return f->Write(buffer, count);
 }
 
 LONG WINAPI mmioSeek(HMMIO hmmio, LONG offset, int origin) {
   MmioFile* f = AsFile(hmmio);
-  if (!f || platform::Planned("mmioSeek")) return -1;
+  if (!f || platform::win32::Planned("mmioSeek")) return -1;
   return f->Seek(offset, origin);
 }
 
 MMRESULT WINAPI mmioGetInfo(HMMIO hmmio, LPMMIOINFO info, UINT) {
   MmioFile* f;
-  if (MMRESULT refused = platform::Enter(hmmio, info, "mmioGetInfo", &f)) return refused;
+  if (MMRESULT refused = platform::win32::Enter(hmmio, info, "mmioGetInfo", &f)) return refused;
   f->GetInfo(info);
   info->hmmio = hmmio;
   return MMSYSERR_NOERROR;
@@ -160,7 +160,7 @@ MMRESULT WINAPI mmioGetInfo(HMMIO hmmio, LPMMIOINFO info, UINT) {
 
 MMRESULT WINAPI mmioSetInfo(HMMIO hmmio, LPCMMIOINFO info, UINT) {
   MmioFile* f;
-  if (MMRESULT refused = platform::Enter(hmmio, info, "mmioSetInfo", &f)) return refused;
+  if (MMRESULT refused = platform::win32::Enter(hmmio, info, "mmioSetInfo", &f)) return refused;
   return f->SetInfo(*info);
 }
 
@@ -168,7 +168,7 @@ MMRESULT WINAPI mmioAdvance(HMMIO hmmio, LPMMIOINFO info, UINT flags) {
   MmioFile* f = AsFile(hmmio);
   if (!f) return MMSYSERR_INVALHANDLE;
   MMRESULT planned;
-  if (platform::Planned("mmioAdvance", &planned)) return planned;
+  if (platform::win32::Planned("mmioAdvance", &planned)) return planned;
   MMRESULT result = f->Advance(info, flags);
   if (info) info->hmmio = hmmio;
   return result;
@@ -182,9 +182,9 @@ MMRESULT WINAPI mmioFlush(HMMIO hmmio, UINT) {
 
 MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO ck, LPCMMCKINFO parent, UINT flags) {
   MmioFile* f;
-  if (MMRESULT refused = platform::Enter(hmmio, ck, "mmioDescend", &f)) return refused;
+  if (MMRESULT refused = platform::win32::Enter(hmmio, ck, "mmioDescend", &f)) return refused;
   UINT find = flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST);
-  if (!find) return platform::ReadHeader(f, ck) ? MMSYSERR_NOERROR : MMIOERR_CHUNKNOTFOUND;
+  if (!find) return platform::win32::ReadHeader(f, ck) ? MMSYSERR_NOERROR : MMIOERR_CHUNKNOTFOUND;
 
   FOURCC want_id = find == MMIO_FINDRIFF ? FOURCC_RIFF : find == MMIO_FINDLIST ? FOURCC_LIST : ck->ckid;
   FOURCC want_type = ck->fccType;
@@ -195,13 +195,13 @@ MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO ck, LPCMMCKINFO parent, UINT
     int64_t at = f->Tell();
     if (at + 8 > end) return MMIOERR_CHUNKNOTFOUND;
     MMCKINFO found;
-    if (!platform::ReadHeader(f, &found)) return MMIOERR_CHUNKNOTFOUND;
+    if (!platform::win32::ReadHeader(f, &found)) return MMIOERR_CHUNKNOTFOUND;
     bool match = found.ckid == want_id && (find == MMIO_FINDCHUNK || found.fccType == want_type);
     if (match) {
       *ck = found;
       return MMSYSERR_NOERROR;
     }
-    int64_t next = platform::ChunkEnd(found);
+    int64_t next = platform::win32::ChunkEnd(found);
     if (next > INT32_MAX || f->Seek(static_cast<LONG>(next), SEEK_SET) < 0)
       return MMIOERR_CHUNKNOTFOUND;
   }
@@ -209,7 +209,7 @@ MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO ck, LPCMMCKINFO parent, UINT
 
 MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO ck, UINT) {
   MmioFile* f;
-  if (MMRESULT refused = platform::Enter(hmmio, ck, "mmioAscend", &f)) return refused;
+  if (MMRESULT refused = platform::win32::Enter(hmmio, ck, "mmioAscend", &f)) return refused;
   if (ck->dwFlags & MMIO_DIRTY) {
     // A chunk we wrote: its size is what was written since its header.
     LONG at = f->Tell();
@@ -221,28 +221,28 @@ MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO ck, UINT) {
     }
     if (size != ck->cksize) {
       unsigned char bytes[4];
-      platform::Put32(bytes, size);
+      platform::win32::Put32(bytes, size);
       if (f->Seek(static_cast<LONG>(ck->dwDataOffset - 4), SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
       if (f->Write(reinterpret_cast<char*>(bytes), 4) != 4) return MMIOERR_CANNOTWRITE;
       ck->cksize = size;
     }
     ck->dwFlags &= ~MMIO_DIRTY;
   }
-  int64_t end = platform::ChunkEnd(*ck);
+  int64_t end = platform::win32::ChunkEnd(*ck);
   if (end > INT32_MAX || f->Seek(static_cast<LONG>(end), SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI mmioCreateChunk(HMMIO hmmio, LPMMCKINFO ck, UINT flags) {
   MmioFile* f;
-  if (MMRESULT refused = platform::Enter(hmmio, ck, "mmioCreateChunk", &f)) return refused;
+  if (MMRESULT refused = platform::win32::Enter(hmmio, ck, "mmioCreateChunk", &f)) return refused;
   if (flags & MMIO_CREATERIFF) ck->ckid = FOURCC_RIFF;
   if (flags & MMIO_CREATELIST) ck->ckid = FOURCC_LIST;
-  bool typed = platform::HasFormType(ck->ckid);
+  bool typed = platform::win32::HasFormType(ck->ckid);
   unsigned char header[12];
-  platform::Put32(header, ck->ckid);
-  platform::Put32(header + 4, ck->cksize);
-  platform::Put32(header + 8, ck->fccType);
+  platform::win32::Put32(header, ck->ckid);
+  platform::win32::Put32(header + 4, ck->cksize);
+  platform::win32::Put32(header + 8, ck->fccType);
   LONG start = f->Tell();
   LONG length = typed ? 12 : 8;
   if (f->Write(reinterpret_cast<char*>(header), length) != length) return MMIOERR_CANNOTWRITE;

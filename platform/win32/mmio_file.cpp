@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 constexpr int64_t kMaxOffset = std::numeric_limits<LONG>::max();
@@ -224,4 +224,4 @@ MMRESULT MmioFile::Advance(MMIOINFO* info, UINT flags) {
   return MMSYSERR_NOERROR;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

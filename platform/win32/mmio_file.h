@@ -9,7 +9,7 @@
 
 #include "platform/mmio.h"
 
-namespace platform {
+namespace platform::win32 {
 
 class MmioFile {
  public:
@@ -64,4 +64,4 @@ class MmioFile {
   bool dirty_ = false;
 };
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -134,7 +134,7 @@ TEST_F(ManualSound, NotificationsFollowThePlayCursorAroundTheBuffer) {
   EXPECT_EQ(DSERR_INVALIDPARAM, notify->SetNotificationPositions(1, &past_end));
   notify->Release();
   for (HANDLE e : events) CloseHandle(e);
-  EXPECT_EQ(0, testing_platform::LiveEvents());
+  EXPECT_EQ(0, platform::testing::LiveEvents());
 }
 
 TEST_F(ManualSound, DuplicatesShareTheSamplesButNotThePlayState) {
@@ -172,7 +172,7 @@ TEST_F(ManualSound, LockWrapsAroundTheEnd) {
   EXPECT_EQ(20u, n1);
   EXPECT_EQ(20u, n2);
   EXPECT_EQ(static_cast<uint8_t*>(p1) - 80, static_cast<uint8_t*>(p2));
-  EXPECT_EQ(1, testing_platform::HeldSoundBufferLocks());
+  EXPECT_EQ(1, platform::testing::HeldSoundBufferLocks());
   ASSERT_EQ(DS_OK, b->Unlock(p1, n1, p2, n2));
   ASSERT_EQ(DS_OK, b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER));
   EXPECT_EQ(100u, n1);
@@ -187,14 +187,14 @@ TEST_F(ManualSound, LostBuffersStopUntilRestored) {
   SetMixFormat(2, 22050);
   IDirectSoundBuffer* b = MakeBuffer(Pcm(1, 22050, 16), Samples16({8192, 8192}));
   ASSERT_EQ(DS_OK, b->Play(0, 0, DSBPLAY_LOOPING));
-  testing_platform::LoseSoundBuffers();
+  platform::testing::LoseSoundBuffers();
   EXPECT_EQ(DSBSTATUS_BUFFERLOST, Status(b) & (DSBSTATUS_BUFFERLOST | DSBSTATUS_PLAYING));
   EXPECT_EQ(0.0f, Mix(1)[0]);
   void* p;
   DWORD n;
   EXPECT_EQ(DSERR_BUFFERLOST, b->Lock(0, 4, &p, &n, nullptr, nullptr, 0));
   EXPECT_EQ(DSERR_BUFFERLOST, b->Play(0, 0, 0));
-  testing_platform::AnswerRestoreLost(2);
+  platform::testing::AnswerRestoreLost(2);
   EXPECT_EQ(DSERR_BUFFERLOST, b->Restore());
   EXPECT_EQ(DSERR_BUFFERLOST, b->Restore());
   EXPECT_EQ(DS_OK, b->Restore());

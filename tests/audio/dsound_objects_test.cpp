@@ -55,7 +55,7 @@ TEST_F(ManualSound, BufferDescriptionsAreCheckedAsTheyAre) {
     EXPECT_EQ(SUCCEEDED(c.expected), b != nullptr) << c.what;
     if (b) b->Release();
   }
-  EXPECT_EQ(0, testing_platform::LiveSoundBuffers());
+  EXPECT_EQ(0, platform::testing::LiveSoundBuffers());
 }
 
 TEST_F(ManualSound, PrimaryFormatNeedsThePriorityLevelAndSetsTheMix) {
@@ -67,7 +67,7 @@ TEST_F(ManualSound, PrimaryFormatNeedsThePriorityLevelAndSetsTheMix) {
   EXPECT_EQ(DSERR_PRIOLEVELNEEDED, primary->SetFormat(&f));
   ASSERT_EQ(DS_OK, ds_->SetCooperativeLevel(sound_test::TestWindow(), DSSCL_PRIORITY));
   EXPECT_EQ(DS_OK, primary->SetFormat(&f));
-  EXPECT_EQ(22050, testing_platform::AudioMixRate());
+  EXPECT_EQ(22050, platform::testing::AudioMixRate());
   WAVEFORMATEX read{};
   EXPECT_EQ(DS_OK, primary->GetFormat(&read, sizeof read, nullptr));
   EXPECT_EQ(0, std::memcmp(&f, &read, sizeof f));
@@ -117,12 +117,12 @@ TEST_F(ManualSound, ThreeDimensionalParametersAreKept) {
 }
 
 TEST_F(ManualSound, PlannedFailuresReachTheCaller) {
-  testing_platform::FailCall("Play", DSERR_INVALIDCALL, 1, 1);
+  platform::testing::FailCall("Play", DSERR_INVALIDCALL, 1, 1);
   IDirectSoundBuffer* b = MakeBuffer(Pcm(1, 22050, 16), std::vector<uint8_t>(64, 0));
   EXPECT_EQ(DS_OK, b->Play(0, 0, 0));
   EXPECT_EQ(DSERR_INVALIDCALL, b->Play(0, 0, 0));
   EXPECT_EQ(DS_OK, b->Play(0, 0, 0));
-  testing_platform::FailCall("DirectSoundCreate8", DSERR_NODRIVER);
+  platform::testing::FailCall("DirectSoundCreate8", DSERR_NODRIVER);
   IDirectSound8* other = reinterpret_cast<IDirectSound8*>(1);
   EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &other, nullptr));
   EXPECT_EQ(nullptr, other);
@@ -131,11 +131,11 @@ TEST_F(ManualSound, PlannedFailuresReachTheCaller) {
 // The sound device itself, through SDL: SDL_AUDIODRIVER names the driver.
 class SoundDevice : public ::testing::Test {
  protected:
-  void SetUp() override { testing_platform::UseAudioDevice(); }
+  void SetUp() override { platform::testing::UseAudioDevice(); }
 };
 
 TEST_F(SoundDevice, NoDriverWhenSdlCannotStartOrCannotOpen) {
-  testing_platform::CaptureDebugOutput();
+  platform::testing::CaptureDebugOutput();
   setenv("SDL_AUDIODRIVER", "nosuch", 1);
   IDirectSound8* ds = reinterpret_cast<IDirectSound8*>(1);
   EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &ds, nullptr));
@@ -144,8 +144,8 @@ TEST_F(SoundDevice, NoDriverWhenSdlCannotStartOrCannotOpen) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw", 1);
   EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &ds, nullptr));
-  EXPECT_NE(std::string::npos, testing_platform::DebugOutput().find("DirectSoundCreate8: no sound device"));
-  EXPECT_EQ(0, testing_platform::LiveDirectSoundObjects());
+  EXPECT_NE(std::string::npos, platform::testing::DebugOutput().find("DirectSoundCreate8: no sound device"));
+  EXPECT_EQ(0, platform::testing::LiveDirectSoundObjects());
 }
 
 TEST_F(SoundDevice, WhatPlaysReachesTheDevice) {

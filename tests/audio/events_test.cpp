@@ -40,15 +40,15 @@ TEST(EventsTest, ResetKindsAndWaits) {
   EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(automatic, 0));
   EXPECT_FALSE(SetEvent(automatic));
   EXPECT_FALSE(CloseHandle(automatic));
-  EXPECT_EQ(0, testing_platform::LiveEvents());
+  EXPECT_EQ(0, platform::testing::LiveEvents());
 }
 
 TEST(EventsTest, SleepMovesTheManualClock) {
-  testing_platform::UseManualClock(5'000'000'000);
+  platform::testing::UseManualClock(5'000'000'000);
   DWORD before = timeGetTime();
   Sleep(250);
   EXPECT_EQ(before + 250, timeGetTime());
-  testing_platform::UseRealClock();
+  platform::testing::UseRealClock();
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(MmioTest, SearchesStayInsideTheParentAndEndOnBogusSizes) {
   EXPECT_EQ(static_cast<MMRESULT>(MMIOERR_CHUNKNOTFOUND), mmioDescend(h, &ck, nullptr, MMIO_FINDCHUNK));
   mmioClose(h, 0);
 
-  testing_platform::FailCall("mmioOpen", MMIOERR_CANNOTOPEN);
+  platform::testing::FailCall("mmioOpen", MMIOERR_CANNOTOPEN);
   EXPECT_EQ(nullptr, Open(MMIO_READ));
   EXPECT_NE(nullptr, h = Open(MMIO_READ));
   mmioClose(h, 0);

@@ -44,15 +44,15 @@ inline void FillBuffer(IDirectSoundBuffer* b, const std::vector<uint8_t>& bytes)
 class ManualSound : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_platform::UseManualAudioClock();
+    platform::testing::UseManualAudioClock();
     ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds_, nullptr));
     ASSERT_EQ(DS_OK, ds_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY));
   }
   void TearDown() override {
     for (IDirectSoundBuffer* b : buffers_) b->Release();
     if (ds_) ds_->Release();
-    EXPECT_EQ(0, testing_platform::LiveSoundBuffers());
-    EXPECT_EQ(0, testing_platform::HeldSoundBufferLocks());
+    EXPECT_EQ(0, platform::testing::LiveSoundBuffers());
+    EXPECT_EQ(0, platform::testing::HeldSoundBufferLocks());
   }
 
   void SetMixFormat(WORD channels, DWORD rate) {
@@ -81,9 +81,9 @@ class ManualSound : public ::testing::Test {
 
   // Mixes `frames` frames and returns them (interleaved stereo).
   static std::vector<float> Mix(uint32_t frames) {
-    testing_platform::ClearMixedAudio();
-    EXPECT_TRUE(testing_platform::AdvanceAudio(frames));
-    return testing_platform::MixedAudio();
+    platform::testing::ClearMixedAudio();
+    EXPECT_TRUE(platform::testing::AdvanceAudio(frames));
+    return platform::testing::MixedAudio();
   }
 
   static DWORD Status(IDirectSoundBuffer* b) {

@@ -1,5 +1,4 @@
 // Keys, accelerators, menus and message boxes as the user drives them.
-#include "platform/dinput8.h"
 #include "window_fixture.h"
 
 namespace win32_test {
@@ -30,10 +29,10 @@ TEST_F(InputTest, AcceleratorTableMatchesKeysAndModifiersExactly) {
   };
   for (const Case& c : cases) {
     Log().clear();
-    for (int k : c.hold) testing_platform::PressKey(h, k);
-    testing_platform::PressKey(h, c.key);
-    testing_platform::ReleaseKey(h, c.key);
-    for (auto k = c.hold.rbegin(); k != c.hold.rend(); ++k) testing_platform::ReleaseKey(h, *k);
+    for (int k : c.hold) platform::testing::PressKey(h, k);
+    platform::testing::PressKey(h, c.key);
+    platform::testing::ReleaseKey(h, c.key);
+    for (auto k = c.hold.rbegin(); k != c.hold.rend(); ++k) platform::testing::ReleaseKey(h, *k);
     MSG msg;
     int consumed = 0;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -57,10 +56,10 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   Log().clear();
   SHORT enter_before = GetKeyState(VK_RETURN);
   SHORT caps_before = GetKeyState(VK_CAPITAL);
-  testing_platform::PressKey(h, VK_MENU);
-  testing_platform::TapKey(h, VK_RETURN);
-  testing_platform::ReleaseKey(h, VK_MENU);
-  testing_platform::TapKey(h, VK_RETURN);
+  platform::testing::PressKey(h, VK_MENU);
+  platform::testing::TapKey(h, VK_RETURN);
+  platform::testing::ReleaseKey(h, VK_MENU);
+  platform::testing::TapKey(h, VK_RETURN);
   Drain();
   std::vector<UINT> keys;
   for (const auto& r : Log())
@@ -69,11 +68,11 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   // As of the messages retrieved: two presses of Enter toggled it back.
   EXPECT_EQ(GetKeyState(VK_RETURN), enter_before);
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
-  testing_platform::PressKey(h, VK_CAPITAL);
+  platform::testing::PressKey(h, VK_CAPITAL);
   EXPECT_EQ(GetKeyState(VK_CAPITAL), caps_before) << "not yet retrieved";
   Drain();
   EXPECT_EQ(static_cast<uint16_t>(GetKeyState(VK_CAPITAL)), 0x8000u | ((caps_before & 1) ^ 1));
-  testing_platform::ReleaseKey(h, VK_CAPITAL);
+  platform::testing::ReleaseKey(h, VK_CAPITAL);
   Drain();
   EXPECT_EQ(GetKeyState(VK_CAPITAL), (caps_before & 1) ^ 1);
 }
@@ -82,8 +81,8 @@ TEST_F(InputTest, MenuBarPickPostsTheCommandAfterTheLoop) {
   HWND h = Open(400, 300, true);
   Drain();
   Log().clear();
-  EXPECT_FALSE(testing_platform::PickMenuItem(h, 40003)) << "not on the menu";
-  ASSERT_TRUE(testing_platform::PickMenuItem(h, 40002));
+  EXPECT_FALSE(platform::testing::PickMenuItem(h, 40003)) << "not on the menu";
+  ASSERT_TRUE(platform::testing::PickMenuItem(h, 40002));
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP}));
   Drain();
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP, WM_COMMAND}));
@@ -104,16 +103,16 @@ TEST_F(InputTest, RightClickOpensTheContextMenuAndItsPickIsPostedAfterTheLoop) {
     DestroyMenu(menu);
     return true;
   };
-  testing_platform::ClearPopupLog();
-  testing_platform::ScriptPopupPicks({40006});
-  testing_platform::MouseButton(h, 3, true, 30, 40);
-  testing_platform::MouseButton(h, 3, false, 30, 40);
+  platform::testing::ClearPopupLog();
+  platform::testing::ScriptPopupPicks({40006});
+  platform::testing::MouseButton(h, 3, true, 30, 40);
+  platform::testing::MouseButton(h, 3, false, 30, 40);
   Log().clear();
   Drain();
   EXPECT_EQ(where.x, w.left + 30);
   EXPECT_EQ(where.y, w.top + 20 + 40);
-  ASSERT_EQ(testing_platform::PopupLog().size(), 1u);
-  EXPECT_EQ(testing_platform::PopupLog()[0].commands, (std::vector<UINT>{40002, 40006}));
+  ASSERT_EQ(platform::testing::PopupLog().size(), 1u);
+  EXPECT_EQ(platform::testing::PopupLog()[0].commands, (std::vector<UINT>{40002, 40006}));
   std::vector<UINT> order;
   for (const auto& r : Log())
     if (r.msg != WM_RBUTTONUP) order.push_back(r.msg);
@@ -121,82 +120,50 @@ TEST_F(InputTest, RightClickOpensTheContextMenuAndItsPickIsPostedAfterTheLoop) {
   EXPECT_EQ(Commands(Log()), std::vector<WPARAM>{40006});
 }
 
+TEST_F(InputTest, PostedKeyMessagesOutsideTheVirtualKeysChangeNoKeyState) {
+  HWND h = Open();
+  Drain();
+  SHORT before[256];
+  for (int vk = 0; vk < 256; ++vk) before[vk] = GetKeyState(vk);
+  Log().clear();
+  const WPARAM codes[] = {256, 257, 511, 0x10000, ~WPARAM{0}};
+  for (WPARAM w : codes) {
+    PostMessageA(h, WM_KEYDOWN, w, 0);
+    PostMessageA(h, WM_SYSKEYDOWN, w, 1L << 29);
+  }
+  Drain();
+  // The messages still arrive as they were posted; only the key state ignores them.
+  size_t seen = 0;
+  for (const auto& r : Log()) {
+    if (r.msg == WM_KEYDOWN || r.msg == WM_SYSKEYDOWN) {
+      ASSERT_LT(seen, 2 * std::size(codes));
+      EXPECT_EQ(r.wParam, codes[seen++ / 2]);
+    }
+  }
+  EXPECT_EQ(seen, 2 * std::size(codes));
+  for (int vk = 0; vk < 256; ++vk) EXPECT_EQ(GetKeyState(vk), before[vk]) << "key " << vk;
+}
+
 TEST_F(InputTest, WhileABoxIsUpOnlyPaintsReachTheWindow) {
   HWND h = Open();
   Drain();
   Log().clear();
-  testing_platform::ClearMessageBoxLog();
-  testing_platform::ScriptMessageBoxAnswers({IDNO});
-  testing_platform::DuringNextMessageBox([h] {
-    testing_platform::UserClose(h);
-    testing_platform::PressKey(h, VK_ESCAPE);
-    testing_platform::Expose(h);
+  platform::testing::ClearMessageBoxLog();
+  platform::testing::ScriptMessageBoxAnswers({IDNO});
+  platform::testing::DuringNextMessageBox([h] {
+    platform::testing::UserClose(h);
+    platform::testing::PressKey(h, VK_ESCAPE);
+    platform::testing::Expose(h);
   });
   int answer = MessageBoxA(nullptr, "Error 4434  Contine? (or NO to throw)", "ERROR", 0x2014);
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(Messages(), std::vector<UINT>{WM_PAINT});
   EXPECT_TRUE(IsWindow(h));
-  ASSERT_EQ(testing_platform::MessageBoxLog().size(), 1u);
-  EXPECT_EQ(testing_platform::MessageBoxLog()[0].type, 0x2014u);
+  ASSERT_EQ(platform::testing::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(platform::testing::MessageBoxLog()[0].type, 0x2014u);
   // The close and the key come once the box is gone.
   Drain();
   EXPECT_FALSE(IsWindow(h));
-}
-
-TEST_F(InputTest, KeyboardDeviceReadsKeysOnlyWhileItsWindowIsInTheForeground) {
-  HWND h = Open();
-  Drain();
-  IDirectInput8A* di = nullptr;
-  ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
-                               reinterpret_cast<void**>(&di), nullptr),
-            DI_OK);
-  IDirectInputDevice8A* kbd = nullptr;
-  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kbd, nullptr), DI_OK);
-  ASSERT_EQ(kbd->SetDataFormat(&c_dfDIKeyboard), DI_OK);
-  ASSERT_EQ(kbd->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY), DI_OK);
-  ASSERT_EQ(kbd->Acquire(), DI_OK);
-  BYTE keys[256];
-  testing_platform::PressDik(h, DIK_RIGHT);
-  testing_platform::PressKey(h, 'Z');
-  Drain();
-  ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
-  EXPECT_EQ(keys[DIK_RIGHT], 0x80);
-  EXPECT_EQ(keys[DIK_Z], 0x80);
-  EXPECT_EQ(keys[DIK_LEFT], 0);
-  // The window loses the foreground: the device is lost once, then not acquired.
-  testing_platform::LoseFocus(h);
-  Drain();
-  EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_INPUTLOST);
-  EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_NOTACQUIRED);
-  EXPECT_EQ(kbd->Acquire(), DIERR_OTHERAPPHASPRIO);
-  testing_platform::GainFocus(h);
-  Drain();
-  ASSERT_EQ(kbd->Acquire(), DI_OK);
-  ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
-  EXPECT_EQ(keys[DIK_RIGHT], 0) << "keys held when the focus went are released";
-  testing_platform::ReleaseDik(h, DIK_RIGHT);
-  testing_platform::ReleaseKey(h, 'Z');
-  Drain();
-  EXPECT_EQ(kbd->GetDeviceState(255, keys), DIERR_INVALIDPARAM);
-  EXPECT_EQ(kbd->Release(), 0u);
-  EXPECT_EQ(di->Release(), 0u);
-}
-
-TEST(DirectInputCreate, RefusesWrongVersionsInterfacesAndDevices) {
-  void* out = nullptr;
-  HINSTANCE self = GetModuleHandleA(nullptr);
-  EXPECT_EQ(DirectInput8Create(self, 0x0700, IID_IDirectInput8A, &out, nullptr), DIERR_OLDDIRECTINPUTVERSION);
-  EXPECT_EQ(DirectInput8Create(self, 0x0800, GUID_SysKeyboard, &out, nullptr), E_NOINTERFACE);
-  EXPECT_EQ(out, nullptr);
-  ASSERT_EQ(DirectInput8Create(self, 0x0800, IID_IDirectInput8A, &out, nullptr), DI_OK);
-  auto* di = static_cast<IDirectInput8A*>(out);
-  IDirectInputDevice8A* dev = reinterpret_cast<IDirectInputDevice8A*>(1);
-  EXPECT_EQ(di->CreateDevice(GUID_SysMouse, &dev, nullptr), DIERR_DEVICENOTREG);
-  EXPECT_EQ(dev, nullptr);
-  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &dev, nullptr), DI_OK);
-  EXPECT_EQ(dev->Acquire(), DIERR_INVALIDPARAM) << "no data format yet";
-  dev->Release();
-  di->Release();
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include "d3d8/format.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
-inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+// NaN saturates to 0, so that a colour from a shader's 0/0 still converts.
+inline float Sat(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
 inline Color Sat(const Color& c) { return {Sat(c.r), Sat(c.g), Sat(c.b), Sat(c.a)}; }
 
 struct Inputs {
@@ -255,4 +256,4 @@ void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src) {
     WritePixel(f, argb, p);
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster
