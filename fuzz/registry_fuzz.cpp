@@ -7,10 +7,10 @@
 #include "win32/registry_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::RegistryHive first("", true);
+  platform::win32::RegistryHive first("", true);
   first.Parse(std::string(reinterpret_cast<const char*>(data), size));
   std::string saved = first.Serialize();
-  platform::RegistryHive second("", true);
+  platform::win32::RegistryHive second("", true);
   if (second.Parse(saved) != 0 || second.Serialize() != saved) std::abort();
   return 0;
 }
