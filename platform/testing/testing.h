@@ -30,3 +30,4 @@ void ClearMessageBoxLog();
 #include "testing/audio.h"
 #include "testing/win32.h"
 #include "testing/dialog.h"
+#include "testing/dmusic.h"
