@@ -20,8 +20,6 @@ struct IUnknown {
 };
 typedef IUnknown* LPUNKNOWN;
 
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110)
-
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // {00000000-0000-0000-C000-000000000046}
