@@ -10,6 +10,7 @@
 #include "audio/music_manager.h"
 #include "music_fixture.h"
 #include "platform/dsound.h"
+#include "scoped_env.h"
 
 namespace pt = platform::testing;
 
@@ -32,9 +33,7 @@ TEST_F(MusicManagerTest, ComIsStartedOnceAndEndedOnce) {
 
 TEST_F(MusicManagerTest, WithoutASoundDeviceOneDebugLineAndNoBox) {
   pt::UseAudioDevice();
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "nosuch", 1);
+  ScopedEnv no_driver("SDL_AUDIODRIVER", "nosuch");
   {
     MusicManager manager;
     EXPECT_EQ(DSERR_NODRIVER, manager.Initialize(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO));
@@ -52,7 +51,6 @@ TEST_F(MusicManagerTest, WithoutASoundDeviceOneDebugLineAndNoBox) {
     EXPECT_EQ(1, pt::LiveMusicObjects().loaders);
     EXPECT_EQ(1, pt::LiveMusicObjects().performances);
   }
-  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
 
 TEST_F(MusicManagerTest, BeforeInitializeEverythingAnswersWithoutCalls) {

@@ -12,6 +12,7 @@
 
 #include "audio/music_manager.h"
 #include "music_fixture.h"
+#include "scoped_env.h"
 #include "testing/midi_file_builder.h"
 
 namespace pt = platform::testing;
@@ -131,11 +132,9 @@ TEST_F(MusicSegmentTest, SoundsAndMidiFilesPlayToTheirEnd) {
 
 TEST_F(MusicSegmentTest, AMidiSegmentReachesTheSoundDevice) {
   std::string out_file = folder.path() + "/out.raw";
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out_file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", out_file.c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
   pt::UseAudioDevice();
   folder.Write("tune.mid", HalfSecondTune());
   {
@@ -149,9 +148,6 @@ TEST_F(MusicSegmentTest, AMidiSegmentReachesTheSoundDevice) {
     EXPECT_FALSE(segment->IsPlaying());
     delete segment;
   }
-  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
   std::ifstream in(out_file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 1000u);

@@ -10,6 +10,7 @@
 #include "music_files.h"
 #include "platform/dmusic.h"
 #include "platform/dsound.h"
+#include "scoped_env.h"
 #include "testing/midi_file_builder.h"
 #include "testing/testing.h"
 
@@ -207,11 +208,10 @@ TEST_F(PerformanceTest, WithoutASoundDeviceInitAudioAnswersNoDriver) {
   // The sound layer's two ways of finding no device: no audio driver at all,
   // and a device that does not open.
   pt::UseAudioDevice();
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "nosuch", 1);
-  EXPECT_EQ(DSERR_NODRIVER, Init());
-  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  {
+    ScopedEnv no_driver("SDL_AUDIODRIVER", "nosuch");
+    EXPECT_EQ(DSERR_NODRIVER, Init());
+  }
   pt::UseManualAudioClock();
   pt::FailCall("DirectSoundCreate8", DSERR_NODRIVER);
   EXPECT_EQ(DSERR_NODRIVER, Init());

@@ -6,6 +6,7 @@
 
 #include "audio/music_manager.h"
 #include "game_fixture.h"
+#include "scoped_env.h"
 
 namespace pt = platform::testing;
 
@@ -55,12 +56,9 @@ TEST_F(GameAudioTest, TheBounceSegmentIsDownloadedAtStartAndReleasedInOrder) {
 
 TEST_F(GameAudioTest, WithoutSoundTheGameTracesOnceAndPlaysOn) {
   pt::UseAudioDevice();
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "nosuch", 1);
+  ScopedEnv no_driver("SDL_AUDIODRIVER", "nosuch");
   TestGame game;
   EXPECT_EQ(0, Run(game, 5));
-  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   EXPECT_EQ(5, game.frames);
   std::string out = pt::DebugOutput();
   EXPECT_NE(std::string::npos, out.find("Warning: No sound card found\n"));
