@@ -109,15 +109,19 @@ void CollisionWorld::DetectAndResolve() {
   CollisionCandidate kept{};
   kept.m_fScore = -1.0f;
   int resolved = 0;
+  const int n = m_nBodyRecs;
   TakeAllBounds();
+  m_Pairs.Find(m_BodyBounds, n);
+  m_nMoved = 0;
   m_bPassRunning = true;
-  for (int i = 0; i < m_nBodyRecs; ++i) {
+  for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
-    for (int j = i; j < m_nBodyRecs; ++j) {
+    // An inactive A, or B the same body as A, would be passed over; of the
+    // later bodies only those whose bounds are near A's can touch it.
+    if (a->m_cLevel == LEVEL_INACTIVE) continue;
+    for (int j = m_Pairs.Next(i, i + 1, n); j < n; j = m_Pairs.Next(i, j + 1, n)) {
       CollisionRecord* b = &m_Bodies[j];
       if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-      if (a->m_cLevel == LEVEL_INACTIVE) break;
-      if (Separated(m_BodyBounds[i], m_BodyBounds[j])) continue;  // the test would find no contact
       TestPair(&work, a, b, 1);
       if (!(work.m_fScore > 0.0f)) continue;
       Descend(a, b, &work, &kept);
@@ -128,6 +132,7 @@ void CollisionWorld::DetectAndResolve() {
           return;
         }
         ResolveCollision(&kept, resolved);
+        RefreshMovedPairs();
         resolved += 1;
         kept.m_fScore = -1.0f;
       }

@@ -16,7 +16,10 @@ CollisionWorld::CollisionWorld()
       m_fMaxImpulse(0.0f),
       m_BodyBounds{},
       m_PrimBounds{},
-      m_bPassRunning(false) {}
+      m_Pairs{},
+      m_bPassRunning(false),
+      m_nMoved(0),
+      m_Moved{} {}
 
 CollisionRecord* CollisionWorld::BeginEntry(ArenaObject* object, long bodiesFull, long primsFull) {
   bool fits = true;
@@ -143,9 +146,23 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
   }
   RefreshRecords(object, body, prim, shape, count, snap);
   if (m_bPassRunning) {
-    m_BodyBounds[body - m_Bodies] = BoundsOf(*body);
+    const int index = static_cast<int>(body - m_Bodies);
+    m_BodyBounds[index] = BoundsOf(*body);
     for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
+    bool noted = false;
+    for (int k = 0; k < m_nMoved; ++k) noted |= m_Moved[k] == index;
+    if (!noted && m_nMoved < 4) {
+      m_Moved[m_nMoved++] = index;
+    } else if (!noted) {
+      // More bodies moved than one contact moves: find every pair again.
+      m_Pairs.Find(m_BodyBounds, m_nBodyRecs);
+    }
   }
+}
+
+void CollisionWorld::RefreshMovedPairs() {
+  for (int k = 0; k < m_nMoved; ++k) m_Pairs.Refresh(m_BodyBounds, m_nBodyRecs, m_Moved[k]);
+  m_nMoved = 0;
 }
 
 void CollisionWorld::TakeAllBounds() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "arena/body_pairs.h"
 #include "arena/collision_candidate.h"
 #include "arena/collision_record.h"
 #include "arena/record_bounds.h"
@@ -54,9 +55,14 @@ class CollisionWorld {
   // starts and kept up to date while it runs, as the response moves objects.
   RecordBounds m_BodyBounds[kMaxBodies];
   RecordBounds m_PrimBounds[kMaxPrims];
+  BodyPairs m_Pairs;
   bool m_bPassRunning;
+  // The bodies the response moved, whose pairs are found again after it.
+  int m_nMoved;
+  int m_Moved[4];
 
   void TakeAllBounds();
+  void RefreshMovedPairs();
   bool IsUsedBody(const CollisionRecord* record) const;
   bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);

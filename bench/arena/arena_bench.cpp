@@ -4,8 +4,9 @@
 //
 // The instructions are counted by callgrind, free of the machine's noise: it
 // runs arena_frames (beside this program) with one pass of the script and
-// with none, and the difference is divided by the frames. Without valgrind the
-// count is left out.
+// with none, and the difference is divided by the frames. Without valgrind, or
+// with VANTRELL_BENCH_INSTRUCTIONS=0 (for quick timing runs), the count is
+// left out.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -83,6 +84,8 @@ double CountInstructions(int objects, long frames) {
 
 // Instructions per frame over one pass of the script, counted once per size.
 double InstructionsPerFrame(int objects) {
+  const char* wanted = std::getenv("VANTRELL_BENCH_INSTRUCTIONS");
+  if (wanted && std::string(wanted) == "0") return -1;
   static std::map<int, double> counted;
   auto found = counted.find(objects);
   if (found != counted.end()) return found->second;
