@@ -21,7 +21,7 @@
 #include <string>
 
 #include "bench/arena/arena_workload.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 extern char** environ;
 
@@ -98,7 +98,7 @@ double InstructionsPerFrame(int objects) {
 
 void ArenaFrame(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  platform::testing::NullDevice device;
+  platform::d3d8::NullDevice device;
   BuildWorkload(&device, objects);
   long index = 0;
   long frames = 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bench/arena/arena_workload.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arena_frames: OBJECTS from 13 to 50, FRAMES 0 or more\n");
     return 2;
   }
-  platform::testing::NullDevice device;
+  platform::d3d8::NullDevice device;
   try {
     BuildWorkload(&device, static_cast<int>(objects));
     for (long f = 0; f < frames; ++f) RunWorkloadFrame(f % kScriptFrames);
