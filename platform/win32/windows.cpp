@@ -529,7 +529,14 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
   if (!rect) return FALSE;
-  if (menu && !(style & WS_CHILD)) rect->top -= kMenuBarHeight;
+  if (menu && !(style & WS_CHILD)) {
+    // A rectangle whose top cannot move up by the bar stays as it is.
+    if (rect->top < INT32_MIN + kMenuBarHeight) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    rect->top -= kMenuBarHeight;
+  }
   return TRUE;
 }
 
