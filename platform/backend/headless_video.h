@@ -12,7 +12,6 @@ namespace platform::backend {
 
 class HeadlessVideo : public Video {
  public:
-  bool headless() const override { return true; }
   uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) override;
   uint32_t DestroyWindow(uint32_t id) override;
   void SetOwner(uint32_t id, uint32_t owner) override;

@@ -62,8 +62,6 @@ class UiScreen;
 class Video {
  public:
   virtual ~Video() = default;
-  // Asked only by the Direct3D bridge's rule for stand-in windows.
-  virtual bool headless() const { return false; }
 
   // Windows are created hidden; ids are never 0.
   virtual uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) = 0;
