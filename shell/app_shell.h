@@ -114,6 +114,11 @@ class AppShell {
   void ReadBackBufferDesc();
   void SetUpCursor();
   void WriteFrameText();
+  // Releases the device (fatal while something else still holds it) and
+  // creates it anew for the current choice (a failure is fatal).
+  HRESULT ReopenDevice();
+  // A paused shell draws one frame of the new state.
+  void StepOnceIfStopped();
   HRESULT CreateMainWindow(HINSTANCE hInstance);
   void ResizeCheck(LRESULT* pResult, bool* pHandled);
 };
