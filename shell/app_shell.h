@@ -123,6 +123,12 @@ class AppShell {
   void ResizeCheck(LRESULT* pResult, bool* pHandled);
 };
 
+// The smallest window the shell allows, per side (WM_GETMINMAXINFO).
+constexpr LONG kSmallestWindowSide = 100;
+// The smallest client area the shell's window can have: the smallest window
+// less the frame and menu bar that its windowed style adds.
+SIZE SmallestClientSize();
+
 // The procedure of the "Select Device" dialog (dialog 144); the parameter of
 // its WM_INITDIALOG is the shell.
 INT_PTR CALLBACK DeviceDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
