@@ -202,6 +202,24 @@ TEST_F(ManualSound, LockWrapsAroundTheEnd) {
   EXPECT_EQ(DSERR_INVALIDPARAM, b->Unlock(p1, 200, nullptr, 0));
 }
 
+TEST_F(ManualSound, ABufferEndingInPartOfAFramePlaysOnlyItsWholeFrames) {
+  SetMixFormat(2, 22050);
+  // 7 bytes of 16-bit stereo: one whole frame and three bytes of another.
+  IDirectSoundBuffer* b = MakeBuffer(Pcm(2, 22050, 16), {0x00, 0x20, 0x00, 0xE0, 1, 2, 3});
+  ASSERT_NE(nullptr, b);
+  for (DWORD looping : {0u, static_cast<DWORD>(DSBPLAY_LOOPING)}) {
+    SCOPED_TRACE(looping);
+    // A position in the part frame is the buffer's end, which is its start.
+    ASSERT_EQ(DS_OK, b->SetCurrentPosition(5));
+    EXPECT_EQ(0u, Position(b));
+    ASSERT_EQ(DS_OK, b->Play(0, 0, looping));
+    std::vector<float> out = Mix(2);
+    EXPECT_FLOAT_EQ(0.25f, out[0]);
+    EXPECT_FLOAT_EQ(-0.25f, out[1]);
+    ASSERT_EQ(DS_OK, b->Stop());
+  }
+}
+
 TEST_F(ManualSound, LostBuffersStopUntilRestored) {
   SetMixFormat(2, 22050);
   IDirectSoundBuffer* b = MakeBuffer(Pcm(1, 22050, 16), Samples16({8192, 8192}));
