@@ -17,6 +17,11 @@ constexpr int kChunkFrames = 512;
 SdlAudio::~SdlAudio() { Stop(); }
 
 bool SdlAudio::Start(AudioSource* source, std::string* error) {
+  // Starting audio starts SDL's events, whose signal handlers would turn
+  // Ctrl+C and SIGTERM into a quit event that nothing here reads: a program
+  // with sound but no window could then not be stopped. The environment can
+  // still ask for them (SDL_NO_SIGNAL_HANDLERS=0).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
