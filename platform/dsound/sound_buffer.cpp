@@ -318,7 +318,7 @@ HRESULT SoundBuffer::GetObjectInPath(REFGUID, DWORD, REFGUID, LPVOID* out) {
 HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
   HRESULT planned;
   if (Planned("SetNotificationPositions", &planned)) return planned;
-  if (count > 0 && !positions) return DSERR_INVALIDPARAM;
+  if ((count > 0 && !positions) || count > DSBNOTIFICATIONS_MAX) return DSERR_INVALIDPARAM;
   for (DWORD i = 0; i < count; ++i)
     if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= bytes_)
       return DSERR_INVALIDPARAM;

@@ -151,6 +151,9 @@ TEST_F(ManualSound, NotificationsFollowThePlayCursorAroundTheBuffer) {
 
   DSBPOSITIONNOTIFY past_end{64, events[0]};
   EXPECT_EQ(DSERR_INVALIDPARAM, notify->SetNotificationPositions(1, &past_end));
+  std::vector<DSBPOSITIONNOTIFY> too_many(DSBNOTIFICATIONS_MAX + 1, positions[0]);
+  EXPECT_EQ(DSERR_INVALIDPARAM,
+            notify->SetNotificationPositions(static_cast<DWORD>(too_many.size()), too_many.data()));
   notify->Release();
   for (HANDLE e : events) CloseHandle(e);
   EXPECT_EQ(0, platform::testing::LiveEvents());
