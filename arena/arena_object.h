@@ -18,12 +18,20 @@ constexpr int8_t TYPE_CUBE = 4;
 constexpr int8_t TYPE_WALL = static_cast<int8_t>(0xEC);
 constexpr int8_t TYPE_UNSET = 100;
 static_assert(TYPE_WALL == -20, "the wall's type code is 236 held in a signed byte");
+// Codes that no kind builds, known only to the integrator and the response:
+constexpr int8_t TYPE_YAW_ROLL = 10;  // turns about y and z (yaw and roll)
+constexpr int8_t TYPE_REFUSED = 11;   // the integrator reports it and moves it all the same
+constexpr int8_t TYPE_SPARE_A = 12;   // the response takes these two static or movable
+constexpr int8_t TYPE_SPARE_B = 14;
 
 // Flag bits of m_wFlags.
 constexpr uint16_t OBJF_HIT = 0x04;
 constexpr uint16_t OBJF_NEW_FRAME = 0x10;
 constexpr uint16_t OBJF_NO_CARRY = 0x20;
 constexpr uint16_t OBJF_RESET_MOTION = 0x40;
+// The bits of one step, which every Move clears at its end.
+constexpr uint16_t OBJF_STEP_BITS = OBJF_HIT | OBJF_NEW_FRAME | OBJF_NO_CARRY | OBJF_RESET_MOTION;
+static_assert(OBJF_STEP_BITS == 0x74);
 
 // The step that makes Move advance one whole frame (accepted from 9.99 to
 // 10.01); a step in [0, 1] advances that fraction of a frame.
@@ -78,7 +86,7 @@ class ArenaObject {
   BYTE m_bSnapRecords;
   uint16_t m_wFlags;
   uint16_t m_wId;
-  D3DXVECTOR3 m_vAngles;  // y: yaw in [0, 2pi); z: roll (type 10 only); x: 0
+  D3DXVECTOR3 m_vAngles;  // y: yaw in [0, 2pi); z: roll (TYPE_YAW_ROLL only); x: 0
   D3DXMATRIX m_matWorld;
   ID3DXMesh* m_pMesh;
   int8_t m_cTag;

@@ -30,16 +30,16 @@ void DestroyArena() {
   g_CollisionWorld.Clear();
 }
 
-void RunArenaFrame(bool right, bool left, bool up, bool down, bool z, bool x) {
+void RunArenaFrame(const Steering& steering) {
   g_FrameClock.m_dwFrameCount += 1;
   g_ObjectList.Rewind();
   if (ArenaObject* player = g_ObjectList.Next()) {
-    if (right) player->AddVelocity(0.2f, 0.0f, 0.0f);
-    if (left) player->AddVelocity(-0.2f, 0.0f, 0.0f);
-    if (up) player->AddVelocity(0.0f, 0.0f, 0.2f);
-    if (down) player->AddVelocity(0.0f, 0.0f, -0.2f);
-    if (z) player->AddSpin(0.0f, -0.05f, 0.0f);
-    if (x) player->AddSpin(0.0f, 0.05f, 0.0f);
+    if (steering.right) player->AddVelocity(0.2f, 0.0f, 0.0f);
+    if (steering.left) player->AddVelocity(-0.2f, 0.0f, 0.0f);
+    if (steering.up) player->AddVelocity(0.0f, 0.0f, 0.2f);
+    if (steering.down) player->AddVelocity(0.0f, 0.0f, -0.2f);
+    if (steering.z) player->AddSpin(0.0f, -0.05f, 0.0f);
+    if (steering.x) player->AddSpin(0.0f, 0.05f, 0.0f);
     if (g_FrameClock.m_dwFrameCount == 200) player->AddVelocity(-4.0f, 0.0f, -8.0f);
   }
   MoveAllObjects();

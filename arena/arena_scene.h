@@ -13,10 +13,23 @@ void BuildArena(IDirect3DDevice8* device);
 // collision world.
 void DestroyArena();
 
+// The player's steering in one frame: the four cursor keys push it, Z and X
+// spin it (seen from above with +z up, Z turns it counter-clockwise and X
+// clockwise).
+struct Steering {
+  bool right = false;
+  bool left = false;
+  bool up = false;
+  bool down = false;
+  bool z = false;
+  bool x = false;
+};
+
 // One frame: counts it in the frame clock, steers the player (right, left,
-// up, down, then spin for Z and X, in that order), gives it the one-off push
-// on frame 200, and runs the five simulation steps.
-void RunArenaFrame(bool right, bool left, bool up, bool down, bool z, bool x);
+// up, down, then spin for Z and X, in that order, which matters at the spin
+// limit), gives it the one-off push on frame 200, and runs the five
+// simulation steps.
+void RunArenaFrame(const Steering& steering);
 
 // Every listed object renders itself, in list order.
 void RenderArena(IDirect3DDevice8* device);

@@ -4,6 +4,7 @@
 #include "arena/collision_world.h"
 #include "arena/error_prompt.h"
 #include "arena/fast_math.h"
+#include "arena/vector_axis.h"
 
 namespace {
 
@@ -198,8 +199,6 @@ void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) 
 
 namespace {
 
-float Coord(const D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-
 float Lo(float a, float b) { return a < b ? a : b; }
 float Hi(float a, float b) { return a < b ? b : a; }
 
@@ -243,15 +242,15 @@ void CollisionWorld::TestSphereWall(CollisionCandidate* c, int topLevel) {
   const D3DXVECTOR3& c1 = wall->m_vStart;
   const D3DXVECTOR3& c2 = wall->m_vEnd;
   const float r = sphere->m_fRadius;
-  const float plane = Coord(c2, axis);
-  const float along = sigma * (Coord(e, axis) - Coord(s, axis));
+  const float plane = Axis(c2, axis);
+  const float along = sigma * (Axis(e, axis) - Axis(s, axis));
 
   if (!topLevel && along < 0.0f) return;  // moving away from the wall
-  const float f = sigma * (Coord(e, axis) - plane);
+  const float f = sigma * (Axis(e, axis) - plane);
   if (f < 0.0f) c->m_fDistance = -f;
   const float p = f + r;
   if (p <= 0.0f) return;
-  if (sigma * (Coord(s, axis) - plane) > 1.0f) return;
+  if (sigma * (Axis(s, axis) - plane) > 1.0f) return;
 
   // The end centre must lie in the wall's rectangle grown by r.
   bool inside;
@@ -279,6 +278,6 @@ void CollisionWorld::TestSphereWall(CollisionCandidate* c, int topLevel) {
 
   c->m_fScore = p;
   if (!topLevel) {
-    c->m_fT = along > 0.0f ? Clamp01(sigma * (plane - Coord(s, axis)) / along) : 0.0f;
+    c->m_fT = along > 0.0f ? Clamp01(sigma * (plane - Axis(s, axis)) / along) : 0.0f;
   }
 }

@@ -7,12 +7,72 @@
 #include "arena/frame_clock.h"
 #include "arena/frame_drivers.h"
 #include "arena/object_list.h"
+#include "arena/vector_axis.h"
 
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float& Axis(D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+// The consistency checks of a step; the step goes on after each.
+void CheckStep(const ArenaObject& o, float step, bool newFrame) {
+  if (o.m_bStatic) ErrorPrompt(304);
+  if (o.m_cType == TYPE_REFUSED) ErrorPrompt(229);
+  if (!((step >= 0.0f && step <= 1.0f) || (step >= 9.99f && step <= 10.01f))) ErrorPrompt(355);
+  if (step < 9.9f && newFrame) ErrorPrompt(457);
+  if (o.m_fInertia <= 0.0f) ErrorPrompt(345);
+}
+
+// The friction that brakes the spin, needed only by a hit or a new frame; a
+// friction of exactly 0 would never brake, so it is reported and replaced.
+float SpinFriction(const ArenaObject& o, bool hit, bool newFrame) {
+  if (!hit && !newFrame) return 0.0f;
+  float f = o.m_fSpinFriction;
+  if (f == 0.0f) {
+    ErrorPrompt(409);
+    f = 0.001f;
+  }
+  return f;
+}
+
+// The spin carried from the last frame loses f / inertia and stops at 0:
+// linear braking, so a slow spin comes to a real standstill.
+void BrakeCarriedSpin(ArenaObject& o, float f) {
+  float d = f / o.m_fInertia;
+  if (!(d > 0.0f)) d = 0.01f;
+  float& c = o.m_vCarriedSpin.y;
+  if (c >= 0.0f)
+    c = (c <= d) ? 0.0f : c - d;
+  else
+    c = (c >= -d) ? 0.0f : c + d;
+}
+
+// After a hit the frame's torque, braked by f, replaces the spin input. The
+// torque itself is left as it is until the next frame clears it, so a second
+// hit in the same frame turns it into spin again.
+void TurnTorqueIntoSpin(ArenaObject& o, float f) {
+  o.m_vSpin.y = 0.0f;
+  float tau = o.m_fTorque;
+  if (tau >= 0.0f) {
+    tau -= f;
+    if (tau < 0.0f) tau = 0.0f;
+  } else {
+    tau += f;
+    if (tau > 0.0f) tau = 0.0f;
+  }
+  if (tau != 0.0f) o.m_vSpin.y += tau / o.m_fInertia;
+}
+
+// The yaw turns by the step's spin, and the spin is carried on to the next
+// frame within [-200, 200].
+void TurnAndCarrySpin(ArenaObject& o, float step, float dt) {
+  if (step < 1.0f)
+    o.m_vAngles.y += o.m_vSpin.y * dt * step;
+  else
+    o.m_vAngles.y += o.m_vSpin.y * dt;
+  o.m_vCarriedSpin.y += o.m_vSpin.y;
+  if (o.m_vCarriedSpin.y > 200.0f) o.m_vCarriedSpin.y = 200.0f;
+  if (o.m_vCarriedSpin.y < -200.0f) o.m_vCarriedSpin.y = -200.0f;
+}
 
 // Wraps an angle into [0, 2pi) by repeated subtraction or addition. A value
 // that is not finite becomes 0, and one so large that subtracting 2pi would
@@ -27,85 +87,17 @@ void WrapAngle(float& angle) {
   while (angle < 0.0f) angle += kTwoPi;
 }
 
-}  // namespace
-
-void ArenaObject::Move(float step) {
-  const float dt = g_FrameClock.m_fSecondsPerFrame;
-  const bool newFrame = (m_wFlags & OBJF_NEW_FRAME) != 0;
-  const bool hit = (m_wFlags & OBJF_HIT) != 0;
-
-  // 1. Checks; the step goes on after each.
-  if (m_bStatic) ErrorPrompt(304);
-  if (m_cType == 11) ErrorPrompt(229);
-  if (!((step >= 0.0f && step <= 1.0f) || (step >= 9.99f && step <= 10.01f))) ErrorPrompt(355);
-  if (step < 9.9f && newFrame) ErrorPrompt(457);
-  if (m_fInertia <= 0.0f) ErrorPrompt(345);
-
-  // 2. Spin friction.
-  float f = 0.0f;
-  if (hit || newFrame) {
-    f = m_fSpinFriction;
-    if (f == 0.0f) {
-      ErrorPrompt(409);
-      f = 0.001f;
-    }
-  }
-
-  // 3. The carried spin decays toward 0 by d and stops there.
-  if (newFrame) {
-    float d = f / m_fInertia;
-    if (!(d > 0.0f)) d = 0.01f;
-    float& c = m_vCarriedSpin.y;
-    if (c >= 0.0f)
-      c = (c <= d) ? 0.0f : c - d;
-    else
-      c = (c >= -d) ? 0.0f : c + d;
-  }
-
-  // 4. After a hit the torque, braked by f, replaces the spin input. The
-  //    torque itself is left as it is until the next frame clears it.
-  if (hit) {
-    m_vSpin.y = 0.0f;
-    float tau = m_fTorque;
-    if (tau >= 0.0f) {
-      tau -= f;
-      if (tau < 0.0f) tau = 0.0f;
-    } else {
-      tau += f;
-      if (tau > 0.0f) tau = 0.0f;
-    }
-    if (tau != 0.0f) m_vSpin.y += tau / m_fInertia;
-  }
-
-  // 5. The carried spin joins the step.
-  if (newFrame) {
-    m_vSpin.y += m_vCarriedSpin.y;
-    m_vCarriedSpin.y = 0.0f;
-  }
-
-  // 6. Yaw.
-  if (step < 1.0f)
-    m_vAngles.y += m_vSpin.y * dt * step;
-  else
-    m_vAngles.y += m_vSpin.y * dt;
-
-  // 7. The spin is carried on, within [-200, 200].
-  m_vCarriedSpin.y += m_vSpin.y;
-  if (m_vCarriedSpin.y > 200.0f) m_vCarriedSpin.y = 200.0f;
-  if (m_vCarriedSpin.y < -200.0f) m_vCarriedSpin.y = -200.0f;
-
-  // 8. Angle wrap.
-  WrapAngle(m_vAngles.y);
-  if (m_cType == 10) WrapAngle(m_vAngles.z);
-
-  // 9. Velocity and position, axis by axis.
+// Velocity and position, axis by axis. A new frame damps the velocity
+// carried from the last one and adds it to the step's input; the sum moves
+// the object and, unless the step is a push, is carried on as a whole.
+void MoveAlongAxes(ArenaObject& o, float step, float dt, bool newFrame) {
   for (int axis = 0; axis < 3; ++axis) {
-    float& v = Axis(m_vVelocity, axis);
-    float& c = Axis(m_vCarriedVelocity, axis);
-    float& p = Axis(m_vPosition, axis);
+    float& v = Axis(o.m_vVelocity, axis);
+    float& c = Axis(o.m_vCarriedVelocity, axis);
+    float& p = Axis(o.m_vPosition, axis);
     if (newFrame && c != 0.0f) {
       if (step < 9.9f) ErrorPrompt(354);
-      c = c * m_fDamping;
+      c = c * o.m_fDamping;
       if (c > 1000.0f) c = 1000.0f;
       if (c < -1000.0f) c = -1000.0f;
       v += c;
@@ -115,53 +107,83 @@ void ArenaObject::Move(float step) {
       p += v * dt * step;
     else
       p += v * dt;
-    if (!(m_wFlags & OBJF_NO_CARRY)) c += v;
+    if (!(o.m_wFlags & OBJF_NO_CARRY)) c += v;
   }
+}
 
-  // 10.
-  if (m_wFlags & OBJF_RESET_MOTION) {
-    m_vCarriedVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    m_vCarriedSpin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-  }
+// A new object's first step carries nothing into the next frame.
+void DropCarriedMotion(ArenaObject& o) {
+  o.m_vCarriedVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  o.m_vCarriedSpin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
 
-  // 11-13. The world rotation, turning about the pivot when there is one.
-  const bool pivoted = m_vPivotCopy != D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+// The world matrix: the rotation (yaw, and roll for TYPE_YAW_ROLL), then the
+// position in the translation row. An object with a pivot turns about it
+// rather than about its origin: its position makes up for the pivot's move.
+void BuildWorldMatrix(ArenaObject& o) {
+  const bool pivoted = o.m_vPivotCopy != D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   D3DXVECTOR3 before;
   if (pivoted) {
-    m_matWorld._41 = 0.0f;
-    m_matWorld._42 = 0.0f;
-    m_matWorld._43 = 0.0f;
-    D3DXVec3TransformCoord(&before, &m_vPivotCopy, &m_matWorld);
+    o.m_matWorld._41 = 0.0f;
+    o.m_matWorld._42 = 0.0f;
+    o.m_matWorld._43 = 0.0f;
+    D3DXVec3TransformCoord(&before, &o.m_vPivotCopy, &o.m_matWorld);
   }
-  D3DXMatrixIdentity(&m_matWorld);
-  if (m_cType == 10) {
+  D3DXMatrixIdentity(&o.m_matWorld);
+  if (o.m_cType == TYPE_YAW_ROLL) {
     D3DXMATRIX yaw, roll;
-    D3DXMatrixRotationY(&yaw, m_vAngles.y);
-    D3DXMatrixRotationZ(&roll, m_vAngles.z);
-    D3DXMatrixMultiply(&m_matWorld, &yaw, &roll);
+    D3DXMatrixRotationY(&yaw, o.m_vAngles.y);
+    D3DXMatrixRotationZ(&roll, o.m_vAngles.z);
+    D3DXMatrixMultiply(&o.m_matWorld, &yaw, &roll);
   } else {
-    D3DXMatrixRotationY(&m_matWorld, m_vAngles.y);
-    m_vAngles.z = 0.0f;
+    D3DXMatrixRotationY(&o.m_matWorld, o.m_vAngles.y);
+    o.m_vAngles.z = 0.0f;
   }
   if (pivoted) {
     D3DXVECTOR3 after;
-    D3DXVec3TransformCoord(&after, &m_vPivotCopy, &m_matWorld);
-    m_vPosition -= (after - before);
+    D3DXVec3TransformCoord(&after, &o.m_vPivotCopy, &o.m_matWorld);
+    o.m_vPosition -= (after - before);
   }
+  o.m_vAngles.x = 0.0f;
+  o.m_matWorld._41 = o.m_vPosition.x;
+  o.m_matWorld._42 = o.m_vPosition.y;
+  o.m_matWorld._43 = o.m_vPosition.z;
+}
 
-  // 14.
-  m_vAngles.x = 0.0f;
-  m_matWorld._41 = m_vPosition.x;
-  m_matWorld._42 = m_vPosition.y;
-  m_matWorld._43 = m_vPosition.z;
+// The step's inputs are used up, and only an object's first step snaps its
+// records.
+void EndStep(ArenaObject& o) {
+  o.m_bSnapRecords = 0;
+  o.m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  o.m_vSpin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  o.m_wFlags &= static_cast<uint16_t>(~OBJF_STEP_BITS);
+}
 
-  // 15-16.
+}  // namespace
+
+void ArenaObject::Move(float step) {
+  const float dt = g_FrameClock.m_fSecondsPerFrame;
+  const bool newFrame = (m_wFlags & OBJF_NEW_FRAME) != 0;
+  const bool hit = (m_wFlags & OBJF_HIT) != 0;
+
+  CheckStep(*this, step, newFrame);
+  const float f = SpinFriction(*this, hit, newFrame);
+  if (newFrame) BrakeCarriedSpin(*this, f);
+  if (hit) TurnTorqueIntoSpin(*this, f);
+  if (newFrame) {
+    // The carried spin joins the step's spin.
+    m_vSpin.y += m_vCarriedSpin.y;
+    m_vCarriedSpin.y = 0.0f;
+  }
+  TurnAndCarrySpin(*this, step, dt);
+  WrapAngle(m_vAngles.y);
+  if (m_cType == TYPE_YAW_ROLL) WrapAngle(m_vAngles.z);
+  MoveAlongAxes(*this, step, dt, newFrame);
+  if (m_wFlags & OBJF_RESET_MOTION) DropCarriedMotion(*this);
+  BuildWorldMatrix(*this);
   g_CollisionWorld.UpdateObjectRecords(this, m_pBodyRec, m_pPrimRec, m_pShapes, m_nPrims,
                                        m_bSnapRecords);
-  m_bSnapRecords = 0;
-  m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-  m_vSpin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-  m_wFlags &= static_cast<uint16_t>(~0x74u);
+  EndStep(*this);
 }
 
 void MoveAllObjects() {

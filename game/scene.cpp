@@ -52,7 +52,12 @@ HRESULT GameApp::CreateVolatileResources() {
 
 HRESULT GameApp::Advance() {
   ReadKeyboard(&m_Keys);
-  RunArenaFrame(m_Keys.bRight, m_Keys.bLeft, m_Keys.bUp, m_Keys.bDown, m_Keys.bZ, m_Keys.bX);
+  RunArenaFrame({.right = m_Keys.bRight,
+                 .left = m_Keys.bLeft,
+                 .up = m_Keys.bUp,
+                 .down = m_Keys.bDown,
+                 .z = m_Keys.bZ,
+                 .x = m_Keys.bX});
   return S_OK;
 }
 

@@ -14,11 +14,11 @@
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
   const long every = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 50;
-  testing_platform::RecordingDevice device;  // draws nothing
+  platform::testing::RecordingDevice device;  // draws nothing
   try {
     BuildArena(&device);
     for (long f = 1; f <= frames; ++f) {
-      RunArenaFrame(false, false, false, false, false, false);
+      RunArenaFrame({});
       if (every > 0 && f % every != 0) continue;
       std::printf("frame %ld, contacts so far %u\n", f, g_CollisionWorld.m_nCollisions);
       g_ObjectList.Rewind();

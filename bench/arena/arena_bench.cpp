@@ -31,17 +31,17 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 void ArenaFrame(benchmark::State& state) {
-  testing_platform::RecordingDevice device;
+  platform::testing::RecordingDevice device;
   BuildArena(&device);
   // Extra spheres on a grid fill the list up to the asked number of objects.
   for (int i = 13; i < state.range(0); ++i)
     new SphereObject(-5.0f + 1.6f * static_cast<float>(i % 7), -5.0f + 1.6f * static_cast<float>((i / 7) % 7), 1);
   // Run past the frame-200 push so that objects move and collide.
-  for (int i = 0; i < 300; ++i) RunArenaFrame(false, false, false, false, false, false);
+  for (int i = 0; i < 300; ++i) RunArenaFrame({});
   long frames = 0;
   const long before = g_allocations.load();
   for (auto _ : state) {
-    RunArenaFrame((frames / 60) % 2 == 0, false, (frames / 90) % 2 == 0, false, false, (frames / 45) % 3 == 0);
+    RunArenaFrame({.right = (frames / 60) % 2 == 0, .up = (frames / 90) % 2 == 0, .x = (frames / 45) % 3 == 0});
     ++frames;
   }
   state.counters["allocs/frame"] =

@@ -47,7 +47,7 @@ class Scene {
  public:
   Scene(D3DDEVTYPE type, UINT w, UINT h) : w_(w), h_(h) {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p = testing_platform::WindowedPresentParams(FakeWindow(), w, h);
+    D3DPRESENT_PARAMETERS p = platform::testing::WindowedPresentParams(FakeWindow(), w, h);
     DWORD vp = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE
                                       : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     d3d_->CreateDevice(0, type, FakeWindow(), vp, &p, &dev_);

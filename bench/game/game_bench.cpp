@@ -14,12 +14,12 @@ namespace {
 // The game with the HAL device taken away, so that it opens the reference
 // device (after its warning box, answered by the default button).
 void OfferOnly(D3DDEVTYPE type) {
-  testing_platform::ResetDirect3DAdapters();
+  platform::testing::ResetDirect3DAdapters();
   if (type == D3DDEVTYPE_HAL) return;
   D3DDISPLAYMODE desktop{640, 480, 60, D3DFMT_X8R8G8B8};
-  auto adapter = testing_platform::MakeDirect3DAdapter("Software Rasterizer", desktop, {desktop});
+  auto adapter = platform::testing::MakeDirect3DAdapter("Software Rasterizer", desktop, {desktop});
   adapter.hal.present = false;
-  testing_platform::SetDirect3DAdapters({adapter});
+  platform::testing::SetDirect3DAdapters({adapter});
 }
 
 class BenchGame : public GameApp {
@@ -29,7 +29,7 @@ class BenchGame : public GameApp {
 
 void GameLoop(benchmark::State& state, D3DDEVTYPE type) {
   OfferOnly(type);
-  testing_platform::UseTemporaryRegistry();
+  platform::testing::UseTemporaryRegistry();
   BenchGame game;
   if (FAILED(game.Launch(GetModuleHandleA(nullptr)))) {
     state.SkipWithError("launch failed");
@@ -46,21 +46,21 @@ void GameLoop(benchmark::State& state, D3DDEVTYPE type) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
-  testing_platform::UserClose(game.m_hWnd);
+  platform::testing::UserClose(game.m_hWnd);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 void StartToFirstFrame(benchmark::State& state) {
   OfferOnly(D3DDEVTYPE_HAL);
-  testing_platform::UseTemporaryRegistry();
+  platform::testing::UseTemporaryRegistry();
   for (auto _ : state) {
-    const uint64_t presented = testing_platform::PresentedFrameCount();
+    const uint64_t presented = platform::testing::PresentedFrameCount();
     BenchGame game;
     game.Launch(GetModuleHandleA(nullptr));
-    while (testing_platform::PresentedFrameCount() == presented) game.StepFrame();
+    while (platform::testing::PresentedFrameCount() == presented) game.StepFrame();
     state.PauseTiming();
-    testing_platform::UserClose(game.m_hWnd);
+    platform::testing::UserClose(game.m_hWnd);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     state.ResumeTiming();

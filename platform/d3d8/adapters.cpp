@@ -7,7 +7,7 @@
 
 #include "d3d8/window_bridge.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 const D3DFORMAT kModeFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
@@ -146,4 +146,4 @@ std::vector<AdapterConfig>& Adapters() {
 
 void SetAdapters(std::vector<AdapterConfig> adapters) { Table() = std::move(adapters); }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -9,7 +9,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct DeviceTypeConfig {
   bool present = true;                          // the adapter offers this device type
@@ -49,4 +49,4 @@ std::vector<AdapterConfig>& Adapters();
 // Replaces the table (empty: build it again on next use).
 void SetAdapters(std::vector<AdapterConfig> adapters);
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

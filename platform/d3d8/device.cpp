@@ -10,7 +10,7 @@
 #include "d3d8/test_hooks.h"
 #include "d3d8/window_bridge.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 Device::Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                const D3DPRESENT_PARAMETERS& params)
@@ -407,4 +407,4 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

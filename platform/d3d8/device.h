@@ -13,7 +13,7 @@
 #include "d3d8/state_block.h"
 #include "d3d8/vertex_shader.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 class Direct3D;
 
@@ -179,4 +179,4 @@ class Device final : public IDirect3DDevice8 {
   bool cursor_shown_ = false;
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -4,7 +4,7 @@
 #include "d3d8/device.h"
 #include "d3d8/test_hooks.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 // Vertices needed for count primitives of the type, 0 when unsupported or
@@ -121,4 +121,4 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UI
   return hr;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 
 #include "d3d8/device.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 std::atomic<long>& LiveObjectCount() {
   static std::atomic<long> count{0};
@@ -45,4 +45,4 @@ void DeviceObject::ReleaseInternal() {
   if (--internal_refs_ == 0 && public_refs_ == 0) delete this;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

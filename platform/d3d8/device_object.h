@@ -11,7 +11,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 class Device;
 
@@ -78,4 +78,4 @@ class DeviceChild : public I, public DeviceObject {
   ULONG Release() override { return ReleasePublic(); }
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -8,7 +8,7 @@
 #include "d3d8/vertex_processing.h"
 #include "d3d8/vs_interpreter.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 using raster::kDiffuse;
@@ -364,4 +364,4 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   return D3D_OK;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 
 #include "d3d8/resources.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 D3DMATRIX Identity() {
@@ -101,4 +101,4 @@ D3DMATRIX* TransformSlot(DeviceState& s, D3DTRANSFORMSTATETYPE t) {
   return nullptr;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -7,7 +7,7 @@
 
 #include "d3d8/device_object.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 class Texture;
 class VertexBuffer;
@@ -68,4 +68,4 @@ inline float BitsFloat(DWORD d) {
   return f;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

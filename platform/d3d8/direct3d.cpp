@@ -8,7 +8,7 @@
 #include "d3d8/test_hooks.h"
 #include "d3d8/window_bridge.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 template <class T>
@@ -180,10 +180,10 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
   return D3D_OK;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8
 
 IDirect3D8* Direct3DCreate8(UINT sdk_version) {
   if (sdk_version != D3D_SDK_VERSION) return nullptr;
-  if (FAILED(d3d8::TakeInjectedFailure("Direct3DCreate8"))) return nullptr;
-  return new d3d8::Direct3D();
+  if (FAILED(platform::d3d8::TakeInjectedFailure("Direct3DCreate8"))) return nullptr;
+  return new platform::d3d8::Direct3D();
 }

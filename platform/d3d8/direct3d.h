@@ -4,7 +4,7 @@
 
 #include "d3d8/adapters.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 class Direct3D final : public IDirect3D8 {
  public:
@@ -45,4 +45,4 @@ class Direct3D final : public IDirect3D8 {
   std::vector<D3DDISPLAYMODE> fullscreen_;  // Width 0: none
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 // Widens an n-bit channel to 8 bits by replicating its top bits.
@@ -249,4 +249,4 @@ void WriteRow(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT width) {
   for (UINT x = 0; x < width; ++x) WritePixel(format, src[x], dst + x * bpp);
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -6,7 +6,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 // Bytes per pixel, or 0 for a format the device does not store.
 UINT BytesPerPixel(D3DFORMAT format);
@@ -28,4 +28,4 @@ void WritePixel(D3DFORMAT format, uint32_t argb, uint8_t* p);
 void ReadRow(D3DFORMAT format, const uint8_t* src, uint32_t* dst, UINT width);
 void WriteRow(D3DFORMAT format, const uint32_t* src, uint8_t* dst, UINT width);
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 
 #include "d3d8/format.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 void Image::Init(D3DFORMAT f, UINT w, UINT h) {
   format = f;
@@ -32,4 +32,4 @@ const uint32_t* Image::Argb() const {
   return argb_.data();
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

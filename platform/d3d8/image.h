@@ -7,7 +7,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct Image {
   D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -32,4 +32,4 @@ struct Image {
   mutable bool argb_valid_ = false;
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -3,7 +3,7 @@
 #include "d3d8/device.h"
 #include "d3d8/format.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 HRESULT GiveDevice(Device* device, IDirect3DDevice8** out) {
@@ -171,4 +171,4 @@ HRESULT Buffer<I, Desc>::Unlock() {
 template class Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
 template class Buffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -7,7 +7,7 @@
 #include "d3d8/device_object.h"
 #include "d3d8/image.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 class Texture;
 
@@ -110,4 +110,4 @@ class IndexBuffer final : public Buffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DE
   D3DFORMAT format() const { return desc().Format; }
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

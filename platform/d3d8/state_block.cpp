@@ -1,6 +1,6 @@
 #include "d3d8/state_block.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 void StateBlock::Capture(DeviceState& s) {
   for (int i = 0; i < kRenderStates; ++i)
@@ -33,4 +33,4 @@ void StateBlock::Capture(DeviceState& s) {
   if (pixel_shader_set) pixel_shader = s.pixel_shader;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -9,7 +9,7 @@
 #include "d3d8/device_state.h"
 #include "d3d8/resources.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct LightRecord {
   bool has_light = false;
@@ -45,4 +45,4 @@ struct StateBlock {
   void Capture(DeviceState& s);
 };
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 struct Injected {
@@ -56,4 +56,4 @@ std::vector<Device*>& LiveDevices() {
   return d;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

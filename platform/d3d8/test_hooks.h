@@ -8,7 +8,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 // Makes the named call ("Direct3DCreate8", "CreateDevice", "Reset",
 // "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
@@ -29,4 +29,4 @@ PresentedFrame& LastPresentedFrame();
 class Device;
 std::vector<Device*>& LiveDevices();
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 using raster::kDiffuse;
@@ -435,4 +435,4 @@ void ClipAndProject(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
   }
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

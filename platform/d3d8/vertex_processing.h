@@ -9,7 +9,7 @@
 #include "d3d8/raster/raster.h"
 #include "d3d8/vertex_shader.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 // One vertex as read from the streams.
 struct FetchedVertex {
@@ -85,4 +85,4 @@ bool InsideVolume(const float clip[4]);
 // A clip-space vertex known to be inside, to screen space.
 raster::Vertex Project(const ClipVertex& v, int attributes, const D3DVIEWPORT8& vp);
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 // Operand count (destination first) of each vs.1.x instruction.
@@ -159,4 +159,4 @@ bool VertexShader::Build(const DWORD* decl, const DWORD* func, std::string* why)
   return true;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -8,7 +8,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct VertexElement {
   UINT stream;
@@ -40,4 +40,4 @@ UINT DeclTypeSize(DWORD type);
 // missing components filled from (0, 0, 0, 1).
 void ReadDeclElement(DWORD type, const uint8_t* p, float out[4]);
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

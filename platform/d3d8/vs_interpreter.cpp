@@ -5,7 +5,7 @@
 
 #include "d3d8/device_state.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 struct Machine {
@@ -193,4 +193,4 @@ void RunVertexShader(const VertexShader& vs, const float in[16][4], const float 
   }
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

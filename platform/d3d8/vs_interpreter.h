@@ -3,7 +3,7 @@
 
 #include "d3d8/vertex_shader.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct ShaderOutput {
   float pos[4];
@@ -15,4 +15,4 @@ struct ShaderOutput {
 // in: the input registers v0..v15; constants: c0..c95.
 void RunVertexShader(const VertexShader& vs, const float in[16][4], const float constants[][4], ShaderOutput* out);
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

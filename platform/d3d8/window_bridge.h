@@ -13,7 +13,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 
 struct DisplayInfo {
   char name[128];              // shown after "Software Rasterizer" in the adapter description
@@ -42,4 +42,4 @@ inline WindowBridge& TheWindowBridge() {
   return bridge;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

@@ -4,14 +4,14 @@
 
 #include "d3dx8/shape_builder.h"
 
-using platform::ShapeBuilder;
+using platform::d3dx8::ShapeBuilder;
 
 HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT width, FLOAT height, FLOAT depth,
                       LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
-  HRESULT hr = platform::BeginShape(pDevice, ppMesh, ppAdjacency);
+  HRESULT hr = platform::d3dx8::BeginShape(pDevice, ppMesh, ppAdjacency);
   if (FAILED(hr)) return hr;
   for (float size : {width, height, depth}) {
-    if (!(size > 0.0f) || !std::isfinite(size)) return platform::kInvalidCall;
+    if (!(size > 0.0f) || !std::isfinite(size)) return platform::d3dx8::kInvalidCall;
   }
   const D3DXVECTOR3 half(width / 2, height / 2, depth / 2);
 

@@ -2,21 +2,21 @@
 
 #include <new>
 
-namespace platform {
+namespace platform::d3dx8 {
 
-Buffer::Buffer(DWORD numBytes) : m_bytes(numBytes, 0) {}
+Buffer::Buffer(DWORD numBytes) : bytes_(numBytes, 0) {}
 
-LPVOID Buffer::GetBufferPointer() { return m_bytes.empty() ? nullptr : m_bytes.data(); }
+LPVOID Buffer::GetBufferPointer() { return bytes_.empty() ? nullptr : bytes_.data(); }
 
-DWORD Buffer::GetBufferSize() { return static_cast<DWORD>(m_bytes.size()); }
+DWORD Buffer::GetBufferSize() { return static_cast<DWORD>(bytes_.size()); }
 
-}  // namespace platform
+}  // namespace platform::d3dx8
 
 HRESULT D3DXCreateBuffer(DWORD numBytes, LPD3DXBUFFER* ppBuffer) {
   if (ppBuffer == nullptr) return E_INVALIDARG;
   *ppBuffer = nullptr;
   try {
-    *ppBuffer = new platform::Buffer(numBytes);
+    *ppBuffer = new platform::d3dx8::Buffer(numBytes);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

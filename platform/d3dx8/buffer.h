@@ -7,7 +7,7 @@
 #include "com/com_object.h"
 #include "platform/d3dx8.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 class Buffer final : public com::Object<ID3DXBuffer> {
  public:
@@ -20,7 +20,7 @@ class Buffer final : public com::Object<ID3DXBuffer> {
  private:
   ~Buffer() override = default;
 
-  std::vector<BYTE> m_bytes;
+  std::vector<BYTE> bytes_;
 };
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-namespace platform {
+namespace platform::d3dx8 {
 
 DWORD FvfVertexSize(DWORD fvf) {
   DWORD size = 0;
@@ -40,39 +40,39 @@ Mesh* Mesh::Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD
 
 Mesh::Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces,
            DWORD options)
-    : m_device(device),
-      m_fvf(fvf),
-      m_vertexSize(vertexSize),
-      m_numVertices(numVertices),
-      m_options(options),
-      m_indexSize((options & D3DXMESH_32BIT) ? 4 : 2),
-      m_vertices(static_cast<size_t>(vertexSize) * numVertices, 0),
-      m_indices(static_cast<size_t>(numFaces) * 3 * m_indexSize, 0),
-      m_attributes(numFaces, 0) {
-  m_device->AddRef();
+    : device_(device),
+      fvf_(fvf),
+      vertex_size_(vertexSize),
+      num_vertices_(numVertices),
+      options_(options),
+      index_size_((options & D3DXMESH_32BIT) ? 4 : 2),
+      vertices_(static_cast<size_t>(vertexSize) * numVertices, 0),
+      indices_(static_cast<size_t>(numFaces) * 3 * index_size_, 0),
+      attributes_(numFaces, 0) {
+  device_->AddRef();
 }
 
 DWORD Mesh::Index(size_t k) const {
-  if (m_indexSize == 2) {
+  if (index_size_ == 2) {
     WORD v;
-    std::memcpy(&v, m_indices.data() + k * 2, 2);
+    std::memcpy(&v, indices_.data() + k * 2, 2);
     return v;
   }
   DWORD v;
-  std::memcpy(&v, m_indices.data() + k * 4, 4);
+  std::memcpy(&v, indices_.data() + k * 4, 4);
   return v;
 }
 
 void Mesh::SetIndex(size_t k, DWORD v) {
-  if (m_indexSize == 2) {
+  if (index_size_ == 2) {
     WORD w = static_cast<WORD>(v);
-    std::memcpy(m_indices.data() + k * 2, &w, 2);
+    std::memcpy(indices_.data() + k * 2, &w, 2);
   } else {
-    std::memcpy(m_indices.data() + k * 4, &v, 4);
+    std::memcpy(indices_.data() + k * 4, &v, 4);
   }
 }
 
-Mesh::~Mesh() { m_device->Release(); }
+Mesh::~Mesh() { device_->Release(); }
 
 HRESULT Mesh::DrawSubset(DWORD attribId) {
   // Each run of consecutive faces with the attribute is one draw; the
@@ -80,12 +80,12 @@ HRESULT Mesh::DrawSubset(DWORD attribId) {
   DWORD numFaces = GetNumFaces();
   DWORD face = 0;
   while (face < numFaces) {
-    if (m_attributes[face] != attribId) {
+    if (attributes_[face] != attribId) {
       ++face;
       continue;
     }
     DWORD first = face;
-    while (face < numFaces && m_attributes[face] == attribId) ++face;
+    while (face < numFaces && attributes_[face] == attribId) ++face;
     HRESULT hr = DrawFaces(first, face - first);
     if (FAILED(hr)) return hr;
   }
@@ -100,47 +100,47 @@ HRESULT Mesh::DrawFaces(DWORD first, DWORD count) {
     lo = std::min(lo, i);
     hi = std::max(hi, i);
   }
-  if (hi >= m_numVertices) return kInvalidCall;  // an index written past the vertices
-  HRESULT hr = m_device->SetVertexShader(m_fvf);
+  if (hi >= num_vertices_) return kInvalidCall;  // an index written past the vertices
+  HRESULT hr = device_->SetVertexShader(fvf_);
   if (FAILED(hr)) return hr;
-  return m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, lo, hi - lo + 1u, count,
-                                          m_indices.data() + from * m_indexSize,
-                                          m_indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, m_vertices.data(),
-                                          m_vertexSize);
+  return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, lo, hi - lo + 1u, count,
+                                         indices_.data() + from * index_size_,
+                                         index_size_ == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices_.data(),
+                                         vertex_size_);
 }
 
-DWORD Mesh::GetNumFaces() { return static_cast<DWORD>(m_attributes.size()); }
-DWORD Mesh::GetNumVertices() { return m_numVertices; }
-DWORD Mesh::GetFVF() { return m_fvf; }
-DWORD Mesh::GetOptions() { return m_options; }
-DWORD Mesh::GetNumBytesPerVertex() { return m_vertexSize; }
+DWORD Mesh::GetNumFaces() { return static_cast<DWORD>(attributes_.size()); }
+DWORD Mesh::GetNumVertices() { return num_vertices_; }
+DWORD Mesh::GetFVF() { return fvf_; }
+DWORD Mesh::GetOptions() { return options_; }
+DWORD Mesh::GetNumBytesPerVertex() { return vertex_size_; }
 
 HRESULT Mesh::GetDevice(IDirect3DDevice8** ppDevice) {
   if (ppDevice == nullptr) return E_INVALIDARG;
-  m_device->AddRef();
-  *ppDevice = m_device;
+  device_->AddRef();
+  *ppDevice = device_;
   return D3D_OK;
 }
 
 HRESULT Mesh::LockVertexBuffer(DWORD, BYTE** ppData) {
   if (ppData == nullptr) return E_INVALIDARG;
-  *ppData = m_vertices.data();
+  *ppData = vertices_.data();
   return D3D_OK;
 }
 HRESULT Mesh::UnlockVertexBuffer() { return D3D_OK; }
 
 HRESULT Mesh::LockIndexBuffer(DWORD, BYTE** ppData) {
   if (ppData == nullptr) return E_INVALIDARG;
-  *ppData = m_indices.data();
+  *ppData = indices_.data();
   return D3D_OK;
 }
 HRESULT Mesh::UnlockIndexBuffer() { return D3D_OK; }
 
 HRESULT Mesh::LockAttributeBuffer(DWORD, DWORD** ppData) {
   if (ppData == nullptr) return E_INVALIDARG;
-  *ppData = m_attributes.data();
+  *ppData = attributes_.data();
   return D3D_OK;
 }
 HRESULT Mesh::UnlockAttributeBuffer() { return D3D_OK; }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

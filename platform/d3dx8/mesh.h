@@ -8,7 +8,7 @@
 #include "com/com_object.h"
 #include "platform/d3dx8.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 // The result of a call with bad arguments.
 #ifdef D3DERR_INVALIDCALL
@@ -47,13 +47,13 @@ class Mesh final : public com::Object<ID3DXMesh> {
                           ID3DXBuffer** vertexRemap) override;
 
   // Direct access for the library's own builders.
-  BYTE* Vertices() { return m_vertices.data(); }
-  WORD* Indices() { return reinterpret_cast<WORD*>(m_indices.data()); }  // 16-bit meshes
-  DWORD* Indices32() { return reinterpret_cast<DWORD*>(m_indices.data()); }  // 32-bit meshes
-  bool Has32BitIndices() const { return m_indexSize == 4; }
+  BYTE* Vertices() { return vertices_.data(); }
+  WORD* Indices() { return reinterpret_cast<WORD*>(indices_.data()); }     // 16-bit meshes
+  DWORD* Indices32() { return reinterpret_cast<DWORD*>(indices_.data()); }  // 32-bit meshes
+  bool Has32BitIndices() const { return index_size_ == 4; }
   DWORD Index(size_t k) const;
   void SetIndex(size_t k, DWORD v);
-  DWORD* Attributes() { return m_attributes.data(); }
+  DWORD* Attributes() { return attributes_.data(); }
 
  private:
   Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces, DWORD options);
@@ -62,15 +62,15 @@ class Mesh final : public com::Object<ID3DXMesh> {
   // Draws faces [first, first + count) in one call.
   HRESULT DrawFaces(DWORD first, DWORD count);
 
-  IDirect3DDevice8* m_device;
-  DWORD m_fvf;
-  DWORD m_vertexSize;
-  DWORD m_numVertices;
-  DWORD m_options;
-  DWORD m_indexSize;  // 2 or 4 bytes
-  std::vector<BYTE> m_vertices;
-  std::vector<BYTE> m_indices;
-  std::vector<DWORD> m_attributes;
+  IDirect3DDevice8* device_;
+  DWORD fvf_;
+  DWORD vertex_size_;
+  DWORD num_vertices_;
+  DWORD options_;
+  DWORD index_size_;  // 2 or 4 bytes
+  std::vector<BYTE> vertices_;
+  std::vector<BYTE> indices_;
+  std::vector<DWORD> attributes_;
 };
 
-}  // namespace platform
+}  // namespace platform::d3dx8

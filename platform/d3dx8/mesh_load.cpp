@@ -10,7 +10,7 @@
 #include "d3dx8/mesh.h"
 #include "d3dx8/mesh_part.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 constexpr DWORD kNoFace = 0xFFFFFFFFu;
@@ -266,12 +266,12 @@ HRESULT FileFault(HRESULT hr) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::d3dx8
 
 HRESULT D3DXLoadMeshFromXof(LPDIRECTXFILEDATA data, DWORD options, LPDIRECT3DDEVICE8 device,
                             LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, DWORD* material_count,
                             LPD3DXMESH* mesh) {
-  using namespace platform;
+  using namespace platform::d3dx8;
   ClearOutputs(adjacency, materials, material_count, mesh);
   if (data == nullptr || device == nullptr || mesh == nullptr) return kInvalidCall;
   try {
@@ -288,7 +288,7 @@ HRESULT D3DXLoadMeshFromXof(LPDIRECTXFILEDATA data, DWORD options, LPDIRECT3DDEV
 
 HRESULT D3DXLoadMeshFromX(LPCSTR file, DWORD options, LPDIRECT3DDEVICE8 device, LPD3DXBUFFER* adjacency,
                           LPD3DXBUFFER* materials, DWORD* material_count, LPD3DXMESH* mesh) {
-  using namespace platform;
+  using namespace platform::d3dx8;
   ClearOutputs(adjacency, materials, material_count, mesh);
   if (file == nullptr || device == nullptr || mesh == nullptr) return kInvalidCall;
   IDirectXFile* xfile = nullptr;

@@ -7,7 +7,7 @@
 
 #include "d3dx8/mesh.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 // Byte offsets of the parts of a vertex format, -1 when absent.
@@ -42,13 +42,13 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, I
   if (out == nullptr || device == nullptr) return kInvalidCall;
   *out = nullptr;
   // The copy keeps 32-bit indices, and gets them when asked for.
-  options = (options & ~static_cast<DWORD>(D3DXMESH_32BIT)) | ((options | m_options) & D3DXMESH_32BIT);
-  Mesh* m = Create(device, fvf, m_numVertices, GetNumFaces(), options);
+  options = (options & ~static_cast<DWORD>(D3DXMESH_32BIT)) | ((options | options_) & D3DXMESH_32BIT);
+  Mesh* m = Create(device, fvf, num_vertices_, GetNumFaces(), options);
   if (m == nullptr) return kInvalidCall;
-  Layout from = LayoutOf(m_fvf), to = LayoutOf(fvf);
-  for (DWORD v = 0; v < m_numVertices; ++v) {
-    const BYTE* s = m_vertices.data() + (size_t)v * m_vertexSize;
-    BYTE* d = m->m_vertices.data() + (size_t)v * m->m_vertexSize;
+  Layout from = LayoutOf(fvf_), to = LayoutOf(fvf);
+  for (DWORD v = 0; v < num_vertices_; ++v) {
+    const BYTE* s = vertices_.data() + (size_t)v * vertex_size_;
+    BYTE* d = m->vertices_.data() + (size_t)v * m->vertex_size_;
     std::memcpy(d, s, (size_t)std::min(from.position_size, to.position_size));
     if (to.normal >= 0 && from.normal >= 0) std::memcpy(d + to.normal, s + from.normal, 12);
     if (to.diffuse >= 0) {
@@ -59,12 +59,12 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, I
     for (int i = 0; i < 8; ++i)
       if (to.tex[i] >= 0 && from.tex[i] >= 0) std::memcpy(d + to.tex[i], s + from.tex[i], 8);
   }
-  if (m->m_indexSize == m_indexSize) {
-    m->m_indices = m_indices;
+  if (m->index_size_ == index_size_) {
+    m->indices_ = indices_;
   } else {
     for (size_t k = 0; k < (size_t)GetNumFaces() * 3; ++k) m->SetIndex(k, Index(k));
   }
-  m->m_attributes = m_attributes;
+  m->attributes_ = attributes_;
   *out = m;
   return D3D_OK;
 }
@@ -76,7 +76,7 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
   std::vector<DWORD> order(faces);
   std::iota(order.begin(), order.end(), 0u);
   if (flags & D3DXMESHOPT_ATTRSORT)
-    std::stable_sort(order.begin(), order.end(), [&](DWORD a, DWORD b) { return m_attributes[a] < m_attributes[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
   std::vector<DWORD> new_of_old(faces);
   for (DWORD i = 0; i < faces; ++i) new_of_old[order[i]] = i;
 
@@ -84,7 +84,7 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
   std::vector<DWORD> attributes(faces);
   for (DWORD i = 0; i < faces; ++i) {
     for (int k = 0; k < 3; ++k) indices[(size_t)i * 3 + k] = Index((size_t)order[i] * 3 + k);
-    attributes[i] = m_attributes[order[i]];
+    attributes[i] = attributes_[order[i]];
   }
   if (adjacency_out) {
     std::vector<DWORD> adj((size_t)faces * 3, 0xFFFFFFFFu);
@@ -101,43 +101,43 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
   // Vertices: in first-use order when compacting, else as they are.
   std::vector<DWORD> old_of_new;
   if (flags & D3DXMESHOPT_COMPACT) {
-    std::vector<DWORD> new_index(m_numVertices, 0xFFFFFFFFu);
+    std::vector<DWORD> new_index(num_vertices_, 0xFFFFFFFFu);
     for (DWORD& i : indices) {
-      if (i >= m_numVertices) return kInvalidCall;
+      if (i >= num_vertices_) return kInvalidCall;
       if (new_index[i] == 0xFFFFFFFFu) {
         new_index[i] = (DWORD)old_of_new.size();
         old_of_new.push_back(i);
       }
       i = new_index[i];
     }
-    std::vector<BYTE> vertices((size_t)old_of_new.size() * m_vertexSize);
+    std::vector<BYTE> vertices((size_t)old_of_new.size() * vertex_size_);
     for (size_t v = 0; v < old_of_new.size(); ++v)
-      std::memcpy(&vertices[v * m_vertexSize], &m_vertices[(size_t)old_of_new[v] * m_vertexSize], m_vertexSize);
+      std::memcpy(&vertices[v * vertex_size_], &vertices_[(size_t)old_of_new[v] * vertex_size_], vertex_size_);
     if (!old_of_new.empty()) {
-      m_vertices = std::move(vertices);
-      m_numVertices = (DWORD)old_of_new.size();
+      vertices_ = std::move(vertices);
+      num_vertices_ = (DWORD)old_of_new.size();
     }
   } else {
-    old_of_new.resize(m_numVertices);
+    old_of_new.resize(num_vertices_);
     std::iota(old_of_new.begin(), old_of_new.end(), 0u);
   }
   for (size_t k = 0; k < indices.size(); ++k) SetIndex(k, indices[k]);
-  m_attributes = std::move(attributes);
+  attributes_ = std::move(attributes);
   if (vertex_remap && SUCCEEDED(D3DXCreateBuffer((DWORD)(old_of_new.size() * sizeof(DWORD)), vertex_remap)))
     std::memcpy((*vertex_remap)->GetBufferPointer(), old_of_new.data(), old_of_new.size() * sizeof(DWORD));
   return D3D_OK;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8
 
 HRESULT D3DXComputeNormals(LPD3DXMESH mesh, const DWORD*) {
-  if (mesh == nullptr) return platform::kInvalidCall;
+  if (mesh == nullptr) return platform::d3dx8::kInvalidCall;
   DWORD fvf = mesh->GetFVF();
-  if (!(fvf & D3DFVF_NORMAL) || !(fvf & D3DFVF_XYZ)) return platform::kInvalidCall;
+  if (!(fvf & D3DFVF_NORMAL) || !(fvf & D3DFVF_XYZ)) return platform::d3dx8::kInvalidCall;
   DWORD stride = mesh->GetNumBytesPerVertex(), nv = mesh->GetNumVertices(), nf = mesh->GetNumFaces();
   BYTE* v = nullptr;
   BYTE* ib = nullptr;
-  if (FAILED(mesh->LockVertexBuffer(0, &v)) || FAILED(mesh->LockIndexBuffer(0, &ib))) return platform::kInvalidCall;
+  if (FAILED(mesh->LockVertexBuffer(0, &v)) || FAILED(mesh->LockIndexBuffer(0, &ib))) return platform::d3dx8::kInvalidCall;
   const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
   auto index = [&](size_t k) -> DWORD {
     if (wide) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 // Reads a data object's packed members, never past its end.
@@ -306,4 +306,4 @@ HRESULT ReadMeshPart(IDirectXFileData* mesh, const D3DXMATRIX& world, MeshPart* 
   return D3D_OK;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -11,7 +11,7 @@
 #include "platform/d3dx8.h"
 #include "platform/dxfile.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 struct PartMaterial {
   D3DMATERIAL8 material{};
@@ -67,4 +67,4 @@ inline float ReadF32(const uint8_t* p) {
   return v;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

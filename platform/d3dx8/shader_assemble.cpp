@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8/file_text.h"
+#include "d3dx8/whole_file.h"
 #include "platform/d3dx8.h"
 
 namespace {
@@ -280,6 +280,6 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR file, DWORD flags, LPD3DXBUFFER* cons
   if (errors) *errors = nullptr;
   if (!file || !code) return D3DERR_INVALIDCALL;
   std::string text;
-  if (HRESULT hr = platform::ReadWholeFile(file, 16u << 20, &text); FAILED(hr)) return hr;
+  if (HRESULT hr = platform::d3dx8::ReadWholeFile(file, 16u << 20, &text); FAILED(hr)) return hr;
   return D3DXAssembleShader(text.data(), (UINT)text.size(), flags, constants, code, errors);
 }

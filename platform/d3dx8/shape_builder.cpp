@@ -8,7 +8,7 @@
 #include <utility>
 
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 // Calls visit(i, j) for every pair i < j of points no further apart than tol
@@ -99,25 +99,25 @@ std::vector<DWORD> ComputeAdjacency(const std::vector<D3DXVECTOR3>& positions,
 }
 
 WORD ShapeBuilder::AddVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal) {
-  m_vertices.push_back({position, normal});
-  return static_cast<WORD>(m_vertices.size() - 1);
+  vertices_.push_back({position, normal});
+  return static_cast<WORD>(vertices_.size() - 1);
 }
 
 void ShapeBuilder::AddTriangle(WORD a, WORD b, WORD c, const D3DXVECTOR3& outward) {
-  D3DXVECTOR3 n = FaceCross(m_vertices[a].position, m_vertices[b].position, m_vertices[c].position);
+  D3DXVECTOR3 n = FaceCross(vertices_[a].position, vertices_[b].position, vertices_[c].position);
   if (D3DXVec3LengthSq(&n) <= 1e-14f) return;  // two corners coincide
   if (D3DXVec3Dot(&n, &outward) < 0.0f) std::swap(b, c);
-  m_indices.insert(m_indices.end(), {a, b, c});
+  indices_.insert(indices_.end(), {a, b, c});
 }
 
 void ShapeBuilder::AddTriangle(WORD a, WORD b, WORD c) {
-  AddTriangle(a, b, c, m_vertices[a].normal + m_vertices[b].normal + m_vertices[c].normal);
+  AddTriangle(a, b, c, vertices_[a].normal + vertices_[b].normal + vertices_[c].normal);
 }
 
 std::vector<D3DXVECTOR3> ShapeBuilder::Positions() const {
   std::vector<D3DXVECTOR3> points;
-  points.reserve(m_vertices.size());
-  for (const PositionNormal& v : m_vertices) points.push_back(v.position);
+  points.reserve(vertices_.size());
+  for (const PositionNormal& v : vertices_) points.push_back(v.position);
   return points;
 }
 
@@ -126,43 +126,43 @@ void ShapeBuilder::Weld(float positionTolerance, float normalDotTolerance) {
 
   // Each vertex goes to the first earlier vertex it matches that is itself
   // kept; pairs arrive in no fixed order of i, so collect them first.
-  std::vector<std::vector<DWORD>> earlier(m_vertices.size());
+  std::vector<std::vector<DWORD>> earlier(vertices_.size());
   ForNearPairs(points, positionTolerance, [&](DWORD i, DWORD j) { earlier[j].push_back(i); });
-  std::vector<DWORD> target(m_vertices.size());
-  for (DWORD j = 0; j < m_vertices.size(); ++j) {
+  std::vector<DWORD> target(vertices_.size());
+  for (DWORD j = 0; j < vertices_.size(); ++j) {
     target[j] = j;
     std::sort(earlier[j].begin(), earlier[j].end());
     for (DWORD i : earlier[j]) {
       if (target[i] == i &&
-          D3DXVec3Dot(&m_vertices[i].normal, &m_vertices[j].normal) >= normalDotTolerance) {
+          D3DXVec3Dot(&vertices_[i].normal, &vertices_[j].normal) >= normalDotTolerance) {
         target[j] = i;
         break;
       }
     }
   }
   std::vector<PositionNormal> kept;
-  std::vector<WORD> newIndex(m_vertices.size());
-  for (DWORD i = 0; i < m_vertices.size(); ++i) {
+  std::vector<WORD> newIndex(vertices_.size());
+  for (DWORD i = 0; i < vertices_.size(); ++i) {
     if (target[i] == i) {
       newIndex[i] = static_cast<WORD>(kept.size());
-      kept.push_back(m_vertices[i]);
+      kept.push_back(vertices_[i]);
     } else {
       newIndex[i] = newIndex[target[i]];
     }
   }
-  m_vertices = std::move(kept);
-  for (WORD& index : m_indices) index = newIndex[index];
+  vertices_ = std::move(kept);
+  for (WORD& index : indices_) index = newIndex[index];
 }
 
 HRESULT ShapeBuilder::Finish(IDirect3DDevice8* device, LPD3DXMESH* ppMesh,
                              LPD3DXBUFFER* ppAdjacency) const {
   Mesh* mesh = Mesh::Create(device, kPositionNormalFvf, NumVertices(), NumFaces());
   if (mesh == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(mesh->Vertices(), m_vertices.data(), m_vertices.size() * sizeof(PositionNormal));
-  std::memcpy(mesh->Indices(), m_indices.data(), m_indices.size() * sizeof(WORD));
+  std::memcpy(mesh->Vertices(), vertices_.data(), vertices_.size() * sizeof(PositionNormal));
+  std::memcpy(mesh->Indices(), indices_.data(), indices_.size() * sizeof(WORD));
 
   if (ppAdjacency != nullptr) {
-    std::vector<DWORD> adjacency = ComputeAdjacency(Positions(), m_indices);
+    std::vector<DWORD> adjacency = ComputeAdjacency(Positions(), indices_);
     LPD3DXBUFFER buffer = nullptr;
     HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(adjacency.size() * sizeof(DWORD)), &buffer);
     if (FAILED(hr)) {
@@ -183,4 +183,4 @@ HRESULT BeginShape(IDirect3DDevice8* device, LPD3DXMESH* ppMesh, LPD3DXBUFFER* p
   return D3D_OK;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

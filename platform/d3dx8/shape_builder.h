@@ -8,7 +8,7 @@
 #include "d3dx8/mesh.h"
 #include "platform/d3dx8.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 struct PositionNormal {
   D3DXVECTOR3 position;
@@ -41,9 +41,9 @@ class ShapeBuilder {
   // surfaces share their vertices; indices are rewritten.
   void Weld(float positionTolerance, float normalDotTolerance);
 
-  DWORD NumVertices() const { return static_cast<DWORD>(m_vertices.size()); }
-  DWORD NumFaces() const { return static_cast<DWORD>(m_indices.size() / 3); }
-  const std::vector<PositionNormal>& Vertices() const { return m_vertices; }
+  DWORD NumVertices() const { return static_cast<DWORD>(vertices_.size()); }
+  DWORD NumFaces() const { return static_cast<DWORD>(indices_.size() / 3); }
+  const std::vector<PositionNormal>& Vertices() const { return vertices_; }
 
   // Builds the mesh on the device into *ppMesh and, when ppAdjacency is given,
   // the adjacency into a new buffer. On failure nothing is returned.
@@ -52,11 +52,11 @@ class ShapeBuilder {
  private:
   std::vector<D3DXVECTOR3> Positions() const;
 
-  std::vector<PositionNormal> m_vertices;
-  std::vector<WORD> m_indices;
+  std::vector<PositionNormal> vertices_;
+  std::vector<WORD> indices_;
 };
 
 // Clears the out pointers and checks the arguments every shape function takes.
 HRESULT BeginShape(IDirect3DDevice8* device, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -6,18 +6,18 @@
 
 #include "d3dx8/shape_builder.h"
 
-using platform::ShapeBuilder;
+using platform::d3dx8::ShapeBuilder;
 
 HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT radius, UINT slices, UINT stacks,
                          LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
-  HRESULT hr = platform::BeginShape(pDevice, ppMesh, ppAdjacency);
+  HRESULT hr = platform::d3dx8::BeginShape(pDevice, ppMesh, ppAdjacency);
   if (FAILED(hr)) return hr;
   if (!(radius > 0.0f) || !std::isfinite(radius) || slices < 3 || stacks < 2) {
-    return platform::kInvalidCall;
+    return platform::d3dx8::kInvalidCall;
   }
   // Two poles and a ring per inner stack boundary, within 16-bit indices.
   uint64_t numVertices = 2 + uint64_t{stacks - 1} * slices;
-  if (numVertices > 0x10000) return platform::kInvalidCall;
+  if (numVertices > 0x10000) return platform::d3dx8::kInvalidCall;
 
   ShapeBuilder shape;
   auto addVertex = [&](double x, double y, double z) {

@@ -8,7 +8,7 @@
 #include "d3dx8/shape_builder.h"
 #include "d3dx8/teapot_patches.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 namespace {
 
 constexpr int kSteps = 8;  // quads along each side of a patch
@@ -136,10 +136,10 @@ void AddLidSeat(ShapeBuilder& shape) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::d3dx8
 
 HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
-  using namespace platform;
+  using namespace platform::d3dx8;
   HRESULT hr = BeginShape(pDevice, ppMesh, ppAdjacency);
   if (FAILED(hr)) return hr;
 

@@ -1,6 +1,6 @@
 #include "d3dx8/teapot_patches.h"
 
-namespace platform {
+namespace platform::d3dx8 {
 
 // The classic teapot: rim, body, handle, spout, lid and bottom, in the
 // customary units (the body is 2 wide, the lid's knob tops out at 3.15 above
@@ -361,4 +361,4 @@ const unsigned short kTeapotPatches[kTeapotPatchCount][16] = {
     {270, 270, 270, 270, 300, 305, 306, 279, 297, 303, 304, 275, 294, 301, 302, 271},
 };
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -2,7 +2,7 @@
 // public-domain data set.
 #pragma once
 
-namespace platform {
+namespace platform::d3dx8 {
 
 inline constexpr int kTeapotPointCount = 306;
 inline constexpr int kTeapotPatchCount = 32;
@@ -15,4 +15,4 @@ inline constexpr int kTeapotLidPatch = 24;
 extern const float kTeapotPoints[kTeapotPointCount][3];
 extern const unsigned short kTeapotPatches[kTeapotPatchCount][16];
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -106,7 +106,7 @@ HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR file, UINT
                                      LPDIRECT3DTEXTURE8* out) {
   if (out) *out = nullptr;
   if (!device || !file || !out) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = d3d8::TakeInjectedFailure("D3DXCreateTextureFromFileExA"); FAILED(hr)) return hr;
+  if (HRESULT hr = platform::d3d8::TakeInjectedFailure("D3DXCreateTextureFromFileExA"); FAILED(hr)) return hr;
   std::string path(file);
   std::replace(path.begin(), path.end(), '\\', '/');
   platform::backend::ImageFile img;
@@ -148,7 +148,7 @@ HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR file, UINT
       return D3DERR_INVALIDCALL;
     }
     for (UINT y = 0; y < d.Height; ++y)
-      d3d8::WriteRow(d.Format, &level.argb[(size_t)y * d.Width], static_cast<uint8_t*>(lr.pBits) + (size_t)y * lr.Pitch,
+      platform::d3d8::WriteRow(d.Format, &level.argb[(size_t)y * d.Width], static_cast<uint8_t*>(lr.pBits) + (size_t)y * lr.Pitch,
                      d.Width);
     tex->UnlockRect(i);
   }

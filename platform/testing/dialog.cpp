@@ -8,7 +8,7 @@
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
 
-namespace testing_platform {
+namespace platform::testing {
 namespace {
 
 std::deque<std::function<void(HWND)>>& Drivers() {
@@ -116,4 +116,4 @@ void CloseDialog(HWND dialog) {
   Settle(dialog);
 }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

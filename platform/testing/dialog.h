@@ -9,7 +9,7 @@
 
 #include "platform/win32.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 // Drives the next dialogs, first in first out: `driver` runs inside
 // DialogBoxParamA after WM_INITDIALOG, standing in for the user. When it
@@ -46,4 +46,4 @@ void PressDialogKey(HWND dialog, int vk, bool shift = false, bool alt = false);
 // The close button of the dialog's caption.
 void CloseDialog(HWND dialog);
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -8,7 +8,7 @@
 #include "d3d8/raster/renderer.h"
 #include "d3d8/test_hooks.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 d3d8::AdapterConfig MakeDirect3DAdapter(const char* name, const D3DDISPLAYMODE& desktop,
                                         const std::vector<D3DDISPLAYMODE>& modes) {
@@ -67,13 +67,13 @@ ULONG DeviceReferenceCount(IDirect3DDevice8* device) {
   return d ? d->refs() : 0;
 }
 
-}  // namespace testing_platform
+}  // namespace platform::testing
 
-namespace testing_platform {
+namespace platform::testing {
 
 bool WritePresentedFramePng(const std::string& path) {
   const d3d8::PresentedFrame& f = d3d8::LastPresentedFrame();
   return platform::backend::WritePngFile(path, f.pixels.data(), (int)f.width, (int)f.height);
 }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

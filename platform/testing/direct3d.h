@@ -10,7 +10,7 @@
 #include "d3d8/adapters.h"
 #include "platform/d3d8.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 // Present parameters for a windowed device of w by h on `window`: one
 // X8R8G8B8 back buffer, discarded on present, and a D16 depth buffer unless
@@ -72,4 +72,4 @@ long LiveDirect3DObjects();
 // The device's reference count, without changing it.
 ULONG DeviceReferenceCount(IDirect3DDevice8* device);
 
-}  // namespace testing_platform
+}  // namespace platform::testing

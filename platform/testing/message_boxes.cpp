@@ -4,7 +4,7 @@
 #include "testing/testing.h"
 #include "win32/message_box_hook.h"
 
-namespace testing_platform {
+namespace platform::testing {
 namespace {
 
 std::deque<int>& Answers() {
@@ -58,4 +58,4 @@ void ClearMessageBoxLog() {
 
 void DuringNextMessageBox(std::function<void()> action) { Actions().push_back(std::move(action)); }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

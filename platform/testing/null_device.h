@@ -6,7 +6,7 @@
 
 #include "platform/d3d8.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -86,4 +86,4 @@ class NullDevice : public IDirect3DDevice8 {
 };
 #pragma GCC diagnostic pop
 
-}  // namespace testing_platform
+}  // namespace platform::testing

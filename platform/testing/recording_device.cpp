@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace testing_platform {
+namespace platform::testing {
 namespace {
 
 UINT IndicesPerPrimitives(D3DPRIMITIVETYPE type, UINT count) {
@@ -38,9 +38,9 @@ HRESULT RecordingDevice::QueryInterface(REFIID riid, void** ppvObject) {
   return E_NOINTERFACE;
 }
 
-ULONG RecordingDevice::AddRef() { return ++m_refs; }
+ULONG RecordingDevice::AddRef() { return ++refs_; }
 
-ULONG RecordingDevice::Release() { return m_refs == 0 ? 0 : --m_refs; }
+ULONG RecordingDevice::Release() { return refs_ == 0 ? 0 : --refs_; }
 
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   DeviceCall call;
@@ -50,16 +50,16 @@ HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATR
     call.result = E_INVALIDARG;
   } else {
     call.matrix = *pMatrix;
-    m_transforms[State] = *pMatrix;
+    transforms_[State] = *pMatrix;
   }
-  m_calls.push_back(call);
+  calls_.push_back(call);
   return call.result;
 }
 
 HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
   if (pMatrix == nullptr) return E_INVALIDARG;
-  auto it = m_transforms.find(State);
-  if (it != m_transforms.end()) {
+  auto it = transforms_.find(State);
+  if (it != transforms_.end()) {
     *pMatrix = it->second;
   } else {
     *pMatrix = D3DMATRIX{};
@@ -72,7 +72,7 @@ HRESULT RecordingDevice::SetVertexShader(DWORD Handle) {
   DeviceCall call;
   call.kind = DeviceCallKind::SetVertexShader;
   call.shader = Handle;
-  m_calls.push_back(call);
+  calls_.push_back(call);
   return D3D_OK;
 }
 
@@ -90,7 +90,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType,
   call.primitiveCount = PrimitiveCount;
   call.indexFormat = IndexDataFormat;
   call.stride = VertexStreamZeroStride;
-  call.result = m_drawResult;
+  call.result = draw_result_;
   bool wide = IndexDataFormat == D3DFMT_INDEX32;
   if (pIndexData == nullptr || pVertexStreamZeroData == nullptr ||
       (!wide && IndexDataFormat != D3DFMT_INDEX16)) {
@@ -105,16 +105,16 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType,
     const BYTE* data = static_cast<const BYTE*>(pVertexStreamZeroData);
     call.vertices.assign(data, data + bytes);
   }
-  m_calls.push_back(call);
+  calls_.push_back(call);
   return call.result;
 }
 
 std::vector<DeviceCall> RecordingDevice::CallsOf(DeviceCallKind kind) const {
   std::vector<DeviceCall> out;
-  for (const DeviceCall& call : m_calls) {
+  for (const DeviceCall& call : calls_) {
     if (call.kind == kind) out.push_back(call);
   }
   return out;
 }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -9,7 +9,7 @@
 #include "platform/d3d8.h"
 #include "testing/null_device.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 enum class DeviceCallKind {
   SetTransform,
@@ -68,19 +68,18 @@ class RecordingDevice : public NullDevice {
                                  const void* pVertexStreamZeroData,
                                  UINT VertexStreamZeroStride) override;
 
-  ULONG RefCount() const { return m_refs; }
-  const std::vector<DeviceCall>& Calls() const { return m_calls; }
+  ULONG RefCount() const { return refs_; }
+  const std::vector<DeviceCall>& Calls() const { return calls_; }
   // The recorded calls of one kind, in order.
   std::vector<DeviceCall> CallsOf(DeviceCallKind kind) const;
-  void ClearCalls() { m_calls.clear(); }
+  void ClearCalls() { calls_.clear(); }
   // The result the draw calls return from now on (D3D_OK at first).
-  void SetDrawResult(HRESULT hr) { m_drawResult = hr; }
+  void SetDrawResult(HRESULT hr) { draw_result_ = hr; }
 
  private:
-  ULONG m_refs = 1;
-  std::vector<DeviceCall> m_calls;
-  std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> m_transforms;
-  HRESULT m_drawResult = D3D_OK;
+  std::vector<DeviceCall> calls_;
+  std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> transforms_;
+  HRESULT draw_result_ = D3D_OK;
 };
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -9,7 +9,7 @@
 #include "testing/d3d8.h"
 #include "testing/direct3d.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 // ---- message boxes ----------------------------------------------------------
 struct MessageBoxRecord {
@@ -26,6 +26,6 @@ void ScriptMessageBoxAnswers(const std::vector<int>& answers);
 const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 
-}  // namespace testing_platform
+}  // namespace platform::testing
 #include "testing/win32.h"
 #include "testing/dialog.h"

@@ -14,7 +14,7 @@
 #include "win32/window_host.h"
 #include "win32/window_state.h"
 
-namespace testing_platform {
+namespace platform::testing {
 namespace {
 
 std::string& Captured() {
@@ -200,4 +200,4 @@ std::string UseTemporaryRegistry() {
   return folder;
 }
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -11,7 +11,7 @@
 
 #include "platform/win32.h"
 
-namespace testing_platform {
+namespace platform::testing {
 
 // ---- clock ------------------------------------------------------------------
 // The performance counter, timeGetTime and GetTickCount read a manual clock
@@ -94,4 +94,4 @@ std::vector<uint32_t> CaptureClient(HWND hWnd, int* width, int* height);
 // it; the stored keys of earlier tests are forgotten.
 std::string UseTemporaryRegistry();
 
-}  // namespace testing_platform
+}  // namespace platform::testing

@@ -19,7 +19,7 @@ class ArenaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetArenaState();
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
     g_FrameClock.m_pDevice = &device;
   }
 
@@ -31,14 +31,14 @@ class ArenaTest : public ::testing::Test {
   // The check numbers shown since the test began, in order.
   static std::vector<long> Prompts() {
     std::vector<long> numbers;
-    for (const auto& box : testing_platform::MessageBoxLog()) {
+    for (const auto& box : platform::testing::MessageBoxLog()) {
       if (box.caption != "ERROR") continue;
       numbers.push_back(std::strtol(box.text.c_str() + 6, nullptr, 10));
     }
     return numbers;
   }
 
-  testing_platform::RecordingDevice device;
+  platform::testing::RecordingDevice device;
 };
 
 // Finds the test's copy of the i-th listed object.

@@ -62,7 +62,7 @@ TEST_F(FastMath, NonNumbersAndInfinities) {
 
   // Infinite components never reach the table outside its entries; an
   // infinite ratio is reported by its ordering's number.
-  testing_platform::ClearMessageBoxLog();
+  platform::testing::ClearMessageBoxLog();
   EXPECT_EQ(FastLength(inf, 1.0f, 0.0f), inf);
   EXPECT_TRUE(Prompts().empty());
   EXPECT_EQ(FastLength(inf, inf, 0.0f), inf);

@@ -111,14 +111,14 @@ TEST_F(KindsTest, WallCodesFromTheExtent) {
       {{0, 5, 0}, 0, {4441}, false},
   };
   for (const Case& c : cases) {
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
     WallObject wall(1, 0, 1, c.extent.x, c.extent.y, c.extent.z, 2);
     EXPECT_EQ(wall.m_pBodyRec->m_cShape, c.code);
     EXPECT_EQ(Prompts(), c.prompts);
     EXPECT_EQ(wall.m_pMesh != nullptr, c.mesh);
     g_ObjectList.Clear();
   }
-  testing_platform::ClearMessageBoxLog();
+  platform::testing::ClearMessageBoxLog();
   WallObject tagged(0, 0, 0, 0, 5, 13, 200);
   EXPECT_EQ(tagged.m_cTag, -56);
   EXPECT_EQ(Prompts(), std::vector<long>{4162});
@@ -164,10 +164,10 @@ TEST_F(KindsTest, RenderSetsTheWorldThenDrawsTheFirstSubset) {
   sphere.Render(&device);
   const auto& calls = device.Calls();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0].kind, testing_platform::DeviceCallKind::SetTransform);
+  EXPECT_EQ(calls[0].kind, platform::testing::DeviceCallKind::SetTransform);
   EXPECT_EQ(calls[0].state, D3DTS_WORLD);
   EXPECT_TRUE(D3DXMATRIX(calls[0].matrix) == sphere.m_matWorld);
-  EXPECT_EQ(calls.back().kind, testing_platform::DeviceCallKind::DrawIndexedPrimitiveUP);
+  EXPECT_EQ(calls.back().kind, platform::testing::DeviceCallKind::DrawIndexedPrimitiveUP);
   EXPECT_EQ(calls.back().primitiveCount, sphere.m_pMesh->GetNumFaces());
   g_ObjectList.Clear();
 }

@@ -83,7 +83,7 @@ TEST_F(MotionTest, StepFractions) {
     std::vector<long> prompts;
   } cases[] = {{0.5f, 0.5f, {}}, {1.0f, 1.0f, {}}, {5.0f, 1.0f, {355}}, {10.0f, 1.0f, {}}};
   for (const Case& c : cases) {
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
     ArenaObject o;
     o.m_vVelocity.x = 3.0f;
     o.m_vSpin.y = 2.0f;

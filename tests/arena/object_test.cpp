@@ -11,7 +11,7 @@ using ArenaObjectTest = ArenaTest;
 using ErrorPromptTest = ArenaTest;
 
 TEST_F(ErrorPromptTest, YesGoesOnAndNoThrowsTheNumberAsALong) {
-  testing_platform::ScriptMessageBoxAnswers({IDYES, IDNO, IDYES});
+  platform::testing::ScriptMessageBoxAnswers({IDYES, IDNO, IDYES});
   EXPECT_NO_THROW(ErrorPrompt(4434));
   try {
     ErrorPrompt(-71);
@@ -19,7 +19,7 @@ TEST_F(ErrorPromptTest, YesGoesOnAndNoThrowsTheNumberAsALong) {
   } catch (long n) {
     EXPECT_EQ(n, -71);
   }
-  const auto& log = testing_platform::MessageBoxLog();
+  const auto& log = platform::testing::MessageBoxLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].text, "Error 4434  Contine? (or NO to throw)");
   EXPECT_EQ(log[0].caption, "ERROR");

@@ -12,7 +12,7 @@ const D3DXVECTOR3 kStart[9] = {{3, 0, 3},      {-4, 0, -4},  {3, 0, -4},    {0, 
                                {-2.8f, 0, 3}, {3, 0, -0.5f}, {0, 0, -2.5f}, {-3, 0, -1.5f}};
 
 void Idle(int frames) {
-  for (int i = 0; i < frames; ++i) RunArenaFrame(false, false, false, false, false, false);
+  for (int i = 0; i < frames; ++i) RunArenaFrame({});
 }
 
 // Everything that must hold after every frame of any run.
@@ -31,7 +31,7 @@ void ExpectSane(int frame) {
     ASSERT_LE(std::fabs(o->m_vCarriedVelocity.x), 1000.0f);
     ASSERT_LE(std::fabs(o->m_vCarriedSpin.y), 200.0f);
   }
-  ASSERT_TRUE(testing_platform::MessageBoxLog().empty()) << "a check failed in frame " << frame;
+  ASSERT_TRUE(platform::testing::MessageBoxLog().empty()) << "a check failed in frame " << frame;
 }
 
 TEST_F(SceneTest, IdleUntilFrameTwoHundredThenThePlayerIsPushedOnce) {
@@ -40,7 +40,7 @@ TEST_F(SceneTest, IdleUntilFrameTwoHundredThenThePlayerIsPushedOnce) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(Listed(i)->m_vPosition, kStart[i]) << i;
   EXPECT_EQ(g_CollisionWorld.m_nCollisions, 0u);
 
-  RunArenaFrame(false, false, false, false, false, false);
+  RunArenaFrame({});
   ArenaObject* player = Listed(0);
   EXPECT_EQ(g_FrameClock.m_dwFrameCount, 200u);
   EXPECT_EQ(player->m_vCarriedVelocity, D3DXVECTOR3(-4, 0, -8));
@@ -49,7 +49,7 @@ TEST_F(SceneTest, IdleUntilFrameTwoHundredThenThePlayerIsPushedOnce) {
   EXPECT_FLOAT_EQ(player->m_vPosition.z, 3.0f - 8.0f * dt);
 
   for (int frame = 201; frame <= 1500; ++frame) {
-    RunArenaFrame(false, false, false, false, false, false);
+    RunArenaFrame({});
     ExpectSane(frame);
   }
   // The push sent the player into the others.
@@ -59,7 +59,7 @@ TEST_F(SceneTest, IdleUntilFrameTwoHundredThenThePlayerIsPushedOnce) {
 TEST_F(SceneTest, SteeringAddsToTheCarriedVelocityLessTheDamping) {
   BuildArena(&device);
   ArenaObject* player = Listed(0);
-  for (int i = 0; i < 40; ++i) RunArenaFrame(true, false, false, false, false, false);
+  for (int i = 0; i < 40; ++i) RunArenaFrame({.right = true});
   // Each frame: c = 0.998 c + 0.2; the first step carries nothing.
   double expected = 0.0;
   for (int i = 1; i < 40; ++i) expected = expected * 0.998 + 0.2;
@@ -67,7 +67,7 @@ TEST_F(SceneTest, SteeringAddsToTheCarriedVelocityLessTheDamping) {
   EXPECT_EQ(player->m_vCarriedVelocity.z, 0.0f);
 
   const float vx = player->m_vCarriedVelocity.x;
-  for (int i = 0; i < 20; ++i) RunArenaFrame(true, true, true, false, false, false);
+  for (int i = 0; i < 20; ++i) RunArenaFrame({.right = true, .left = true, .up = true});
   // Right and left cancel; up adds as right did.
   EXPECT_NEAR(player->m_vCarriedVelocity.x, vx * std::pow(0.998, 20), 1e-4);
   EXPECT_GT(player->m_vCarriedVelocity.z, 3.9f);
@@ -78,12 +78,12 @@ TEST_F(SceneTest, SpinInputStopsAtTheLimit) {
   BuildArena(&device);
   g_FrameClock.m_dwFrameCount = 1000;  // past the one-off push: the player turns in place
   ArenaObject* player = Listed(0);
-  for (int i = 0; i < 150; ++i) RunArenaFrame(false, false, false, false, false, true);  // X
+  for (int i = 0; i < 150; ++i) RunArenaFrame({.x = true});
   EXPECT_GT(player->m_vCarriedSpin.y, 6.0f);
-  for (int i = 0; i < 600; ++i) RunArenaFrame(false, false, false, false, true, false);  // Z
+  for (int i = 0; i < 600; ++i) RunArenaFrame({.z = true});
   EXPECT_LE(player->m_vCarriedSpin.y, -14.9f);
   EXPECT_GE(player->m_vCarriedSpin.y, -15.06f);
-  for (int i = 0; i < 20; ++i) RunArenaFrame(false, false, false, false, true, true);  // both: no net input
+  for (int i = 0; i < 20; ++i) RunArenaFrame({.z = true, .x = true});  // both: no net input
   EXPECT_GE(player->m_vCarriedSpin.y, -15.06f);
   EXPECT_TRUE(Prompts().empty());
 }
@@ -91,13 +91,13 @@ TEST_F(SceneTest, SpinInputStopsAtTheLimit) {
 TEST_F(SceneTest, AChangedFrameRateScalesEachStep) {
   BuildArena(&device);
   ArenaObject* player = Listed(0);
-  for (int i = 0; i < 10; ++i) RunArenaFrame(true, false, false, false, false, false);
+  for (int i = 0; i < 10; ++i) RunArenaFrame({.right = true});
   // The shell stores a measured rate and its reciprocal.
   g_FrameClock.m_fFps = 60.0f;
   g_FrameClock.m_fSecondsPerFrame = static_cast<float>(1.0 / 60.0);
   const float x = player->m_vPosition.x;
   const float carried = player->m_vCarriedVelocity.x;
-  RunArenaFrame(false, false, false, false, false, false);
+  RunArenaFrame({});
   EXPECT_NEAR(player->m_vPosition.x - x, carried * 0.998f / 60.0f, 1e-6f);
 }
 
@@ -124,7 +124,7 @@ TEST_F(SceneTest, LongRandomPlayKeepsEveryObjectSaneAndInsideTheWalls) {
     // Keys are held for a while, as a person would.
     for (int& h : held)
       if (h > 0) --h; else if (press(rng)) h = static_cast<int>(rng() % 120);
-    RunArenaFrame(held[0] > 0, held[1] > 0, held[2] > 0, held[3] > 0, held[4] > 0, held[5] > 0);
+    RunArenaFrame({held[0] > 0, held[1] > 0, held[2] > 0, held[3] > 0, held[4] > 0, held[5] > 0});
     ExpectSane(frame);
     if (HasFatalFailure()) return;
   }

@@ -11,14 +11,14 @@ namespace d3d8_test {
 inline HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
 
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, bool depth = true) {
-  return testing_platform::WindowedPresentParams(FakeWindow(), w, h, depth);
+  return platform::testing::WindowedPresentParams(FakeWindow(), w, h, depth);
 }
 
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_platform::ResetDirect3DAdapters();
-    testing_platform::ClearDirect3DFailures();
+    platform::testing::ResetDirect3DAdapters();
+    platform::testing::ClearDirect3DFailures();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
   }

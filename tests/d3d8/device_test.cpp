@@ -6,7 +6,7 @@
 namespace d3d8_test {
 namespace {
 
-using testing_platform::LiveDirect3DObjects;
+using platform::testing::LiveDirect3DObjects;
 
 TEST_F(DeviceTest, ReleaseReportsReferencesHeldByItsObjects) {
   long before = LiveDirect3DObjects();
@@ -17,12 +17,12 @@ TEST_F(DeviceTest, ReleaseReportsReferencesHeldByItsObjects) {
   ASSERT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex), D3D_OK);
   ASSERT_EQ(device_->CreateVertexBuffer(8400, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
   // The device itself, the texture and the buffer.
-  EXPECT_EQ(testing_platform::DeviceReferenceCount(device_), 3u);
+  EXPECT_EQ(platform::testing::DeviceReferenceCount(device_), 3u);
   // A texture bound to a stage or held by a state block keeps only itself.
   device_->SetTexture(0, tex);
   EXPECT_EQ(tex->Release(), 0u);
   EXPECT_EQ(vb->Release(), 0u);
-  EXPECT_EQ(testing_platform::DeviceReferenceCount(device_), 1u);
+  EXPECT_EQ(platform::testing::DeviceReferenceCount(device_), 1u);
   EXPECT_EQ(device_->Release(), 0u);
   device_ = nullptr;
   EXPECT_EQ(LiveDirect3DObjects(), before);
@@ -44,12 +44,12 @@ TEST_F(DeviceTest, StrayReferenceKeepsTheDevice) {
 TEST_F(DeviceTest, LostThenNotResetThenReset) {
   device_ = Create(D3DDEVTYPE_HAL);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
-  testing_platform::ForceDeviceLoss(device_);
+  platform::testing::ForceDeviceLoss(device_);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   D3DPRESENT_PARAMETERS p = WindowedParams(80, 60);
   EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
-  testing_platform::EndDeviceLoss(device_);
+  platform::testing::EndDeviceLoss(device_);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   ASSERT_EQ(device_->Reset(&p), D3D_OK);
@@ -78,7 +78,7 @@ TEST_F(DeviceTest, ResetFailsWhileDefaultPoolObjectsLive) {
 }
 
 TEST_F(DeviceTest, ChosenCreationCallFails) {
-  testing_platform::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+  platform::testing::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
   D3DPRESENT_PARAMETERS p = WindowedParams(64, 48);
   IDirect3DDevice8* d = nullptr;
   EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d),
@@ -99,8 +99,8 @@ class FullScreenTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    saved_ = d3d8::TheWindowBridge();
-    d3d8::WindowBridge& b = d3d8::TheWindowBridge();
+    saved_ = platform::d3d8::TheWindowBridge();
+    platform::d3d8::WindowBridge& b = platform::d3d8::TheWindowBridge();
     b.is_window = [](HWND) { return true; };
     b.has_focus = [](HWND) { return focused_; };
     b.set_fullscreen = [](HWND, bool full, UINT) { fullscreen_ = full; };
@@ -109,7 +109,7 @@ class FullScreenTest : public DeviceTest {
   }
   void TearDown() override {
     DeviceTest::TearDown();
-    d3d8::TheWindowBridge() = saved_;
+    platform::d3d8::TheWindowBridge() = saved_;
   }
   static D3DPRESENT_PARAMETERS FullScreenParams(UINT w, UINT h) {
     D3DPRESENT_PARAMETERS p = WindowedParams(w, h);
@@ -117,7 +117,7 @@ class FullScreenTest : public DeviceTest {
     return p;
   }
 
-  d3d8::WindowBridge saved_;
+  platform::d3d8::WindowBridge saved_;
   static inline bool focused_ = true;
   static inline bool fullscreen_ = false;
 };
@@ -197,11 +197,11 @@ TEST_F(DeviceTest, HeadlessAdapterReportsTheFixedModesAndChecks) {
 TEST_F(DeviceTest, TestLayerSetsTheAdapters) {
   d3d_->Release();
   D3DDISPLAYMODE desk{1280, 1024, 60, D3DFMT_R5G6B5};
-  d3d8::AdapterConfig a = testing_platform::MakeDirect3DAdapter("one", desk, {{640, 480, 60, D3DFMT_R5G6B5}});
-  d3d8::AdapterConfig b = a;
+  platform::d3d8::AdapterConfig a = platform::testing::MakeDirect3DAdapter("one", desk, {{640, 480, 60, D3DFMT_R5G6B5}});
+  platform::d3d8::AdapterConfig b = a;
   b.hal.present = false;
   b.ref.caps.Caps2 = 0;
-  testing_platform::SetDirect3DAdapters({a, b});
+  platform::testing::SetDirect3DAdapters({a, b});
   d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
   EXPECT_EQ(d3d_->GetAdapterCount(), 2u);
   D3DCAPS8 caps;
@@ -219,7 +219,7 @@ TEST_F(DeviceTest, TestLayerSetsTheAdapters) {
             D3DERR_INVALIDCALL);
   ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d), D3D_OK);
   d->Release();
-  testing_platform::ResetDirect3DAdapters();
+  platform::testing::ResetDirect3DAdapters();
 }
 
 }  // namespace

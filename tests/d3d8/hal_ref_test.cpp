@@ -15,7 +15,7 @@
 namespace d3d8_test {
 namespace {
 
-using testing_platform::Frame;
+using platform::testing::Frame;
 
 struct TLVertex {
   float x, y, z, rhw;
@@ -31,8 +31,8 @@ Frame DrawScene(IDirect3DDevice8* d) {
   UseGameMaterialAndLight(d);
   d->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFF);
   d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-  d->SetRenderState(D3DRS_FOGSTART, d3d8::FloatBits(19.0f));
-  d->SetRenderState(D3DRS_FOGEND, d3d8::FloatBits(22.0f));
+  d->SetRenderState(D3DRS_FOGSTART, platform::d3d8::FloatBits(19.0f));
+  d->SetRenderState(D3DRS_FOGEND, platform::d3d8::FloatBits(22.0f));
   D3DXMATRIX view, proj, world;
   D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
@@ -70,13 +70,13 @@ Frame DrawScene(IDirect3DDevice8* d) {
   d->EndScene();
   teapot->Release();
   sphere->Release();
-  return testing_platform::ReadBackBuffer(d);
+  return platform::testing::ReadBackBuffer(d);
 }
 
 TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
   IDirect3DDevice8* hal = Create(D3DDEVTYPE_HAL, 400, 300);
   IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 400, 300);
-  long threaded = testing_platform::ThreadedRenderCount();
+  long threaded = platform::testing::ThreadedRenderCount();
   ASSERT_NE(hal, nullptr);
   ASSERT_NE(ref, nullptr);
   Frame a = DrawScene(hal), b = DrawScene(ref);
@@ -87,7 +87,7 @@ TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
     red += (a.pixels[i] & 0xFFFF) == 0 && (a.pixels[i] & 0xFF0000) != 0;
   }
   EXPECT_EQ(differ, 0u);
-  EXPECT_GT(testing_platform::ThreadedRenderCount(), threaded);  // the HAL frame ran on its workers
+  EXPECT_GT(platform::testing::ThreadedRenderCount(), threaded);  // the HAL frame ran on its workers
   EXPECT_GT(red, 3000u);  // the lit objects are there
   // The blended quads: yellow at half over blue.
   EXPECT_EQ(a.At(3, 5) & 0xFFFFFF, 0x80807Fu);
@@ -110,13 +110,13 @@ TEST_F(DeviceTest, GameCameraShowsTheCubeTopLitAt119) {
   ASSERT_EQ(cube->DrawSubset(0), D3D_OK);
   cube->Release();
   ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  Frame f = testing_platform::LastPresentedFrame();
+  Frame f = platform::testing::LastPresentedFrame();
   // The top face: N.L = 0.408 under the light, plus 15/255 ambient.
   EXPECT_EQ(f.At(250, 187), 0xFF770000u);
   EXPECT_EQ(f.At(5, 5), 0xFF0000FFu);  // the blue clear colour around it
   std::string png = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vantrell_frame_" +
                     std::to_string(getpid()) + ".png";
-  ASSERT_TRUE(testing_platform::WritePresentedFramePng(png));
+  ASSERT_TRUE(platform::testing::WritePresentedFramePng(png));
   std::ifstream in(png, std::ios::binary);
   char sig[8] = {};
   in.read(sig, 8);

@@ -8,8 +8,8 @@
 namespace d3d8_test {
 namespace {
 
-using testing_platform::Frame;
-using testing_platform::ReadBackBuffer;
+using platform::testing::Frame;
+using platform::testing::ReadBackBuffer;
 
 struct TLVertex {
   float x, y, z, rhw;
@@ -324,8 +324,8 @@ TEST_P(RenderTest, TableAndVertexFogBlendTowardTheFogColour) {
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
   device_->SetRenderState(D3DRS_FOGCOLOR, 0x00FFFFFF);
-  device_->SetRenderState(D3DRS_FOGSTART, d3d8::FloatBits(0.0f));
-  device_->SetRenderState(D3DRS_FOGEND, d3d8::FloatBits(1.0f));
+  device_->SetRenderState(D3DRS_FOGSTART, platform::d3d8::FloatBits(0.0f));
+  device_->SetRenderState(D3DRS_FOGEND, platform::d3d8::FloatBits(1.0f));
   // Table fog by depth (the projection is the identity): z 0.5 is half way.
   device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);

@@ -19,8 +19,8 @@ class WindowDeviceTest : public DeviceTest {
                             r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
-    testing_platform::GainFocus(window_);
-    testing_platform::PumpEvents();
+    platform::testing::GainFocus(window_);
+    platform::testing::PumpEvents();
   }
   void TearDown() override {
     DeviceTest::TearDown();
@@ -46,7 +46,7 @@ TEST_F(WindowDeviceTest, PresentShowsTheFrameInTheWindow) {
   device_->Clear(1, &r, D3DCLEAR_TARGET, 0x00FFFF00, 1.0f, 0);
   ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   int w = 0, h = 0;
-  std::vector<uint32_t> px = testing_platform::CaptureClient(window_, &w, &h);
+  std::vector<uint32_t> px = platform::testing::CaptureClient(window_, &w, &h);
   ASSERT_EQ(w, 200);
   ASSERT_EQ(h, 150);
   EXPECT_EQ(px[5 * 200 + 5] & 0xFFFFFF, 0x0000FFu);
@@ -57,11 +57,11 @@ TEST_F(WindowDeviceTest, FullScreenDeviceFollowsTheFocus) {
   D3DPRESENT_PARAMETERS p = Params(false);
   ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
-  testing_platform::LoseFocus(window_);
-  testing_platform::PumpEvents();
+  platform::testing::LoseFocus(window_);
+  platform::testing::PumpEvents();
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
-  testing_platform::GainFocus(window_);
-  testing_platform::PumpEvents();
+  platform::testing::GainFocus(window_);
+  platform::testing::PumpEvents();
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   ASSERT_EQ(device_->Reset(&p), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);

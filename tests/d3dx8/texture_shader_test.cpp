@@ -119,7 +119,7 @@ TEST_F(D3DXTest, AssembledShaderDrawsThroughTheDevice) {
   float tri[9] = {-1, -1, 0.5f, -1, 3, 0.5f, 3, -1, 0.5f};
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, 12), D3D_OK);
-  EXPECT_EQ(testing_platform::ReadBackBuffer(device_).At(8, 8) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(platform::testing::ReadBackBuffer(device_).At(8, 8) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(device_->DeleteVertexShader(handle), D3D_OK);
   EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
 }

@@ -33,7 +33,7 @@ class TestGame : public GameApp {
     HRESULT hr = GameApp::Draw();
     ++frames;
     // The next frame finds time gone by.
-    if (manualClock) testing_platform::AdvanceClockSeconds(1.0 / 300.0);
+    if (manualClock) platform::testing::AdvanceClockSeconds(1.0 / 300.0);
     if (afterFrame) afterFrame(frames);
     return hr;
   }
@@ -63,28 +63,28 @@ class GameTest : public ::testing::Test {
   void SetUp() override {
     shell_state::ResetAll();
     ResetArenaState();
-    testing_platform::ClearMessageBoxLog();
-    registryDir = testing_platform::UseTemporaryRegistry();
-    testing_platform::ResetDirect3DAdapters();
-    testing_platform::ClearDirect3DFailures();
-    testing_platform::UseManualClock();
+    platform::testing::ClearMessageBoxLog();
+    registryDir = platform::testing::UseTemporaryRegistry();
+    platform::testing::ResetDirect3DAdapters();
+    platform::testing::ClearDirect3DFailures();
+    platform::testing::UseManualClock();
   }
   void TearDown() override {
-    testing_platform::ClearDirect3DFailures();
-    testing_platform::UseRealClock();
+    platform::testing::ClearDirect3DFailures();
+    platform::testing::UseRealClock();
   }
 
   // Launches a game and runs it until `frames` frames have been drawn or
   // the window closes; actions[n] runs after the n-th frame. Returns the
   // loop's exit code.
   static int Run(TestGame& game, int frames, std::map<int, std::function<void()>> actions = {}) {
-    if (!game.manualClock) testing_platform::UseRealClock();
+    if (!game.manualClock) platform::testing::UseRealClock();
     if (FAILED(game.Launch(GetModuleHandleA(nullptr)))) return -1;
-    if (game.manualClock) testing_platform::AdvanceClockSeconds(1.0 / 300.0);
+    if (game.manualClock) platform::testing::AdvanceClockSeconds(1.0 / 300.0);
     game.afterFrame = [&game, frames, actions](int n) {
       auto it = actions.find(n);
       if (it != actions.end()) it->second();
-      if (n == frames) testing_platform::UserClose(game.m_hWnd);
+      if (n == frames) platform::testing::UserClose(game.m_hWnd);
     };
     return game.RunLoop();
   }
@@ -92,7 +92,7 @@ class GameTest : public ::testing::Test {
   // Runs n frames by hand, as the loop would when no message waits.
   static void Step(TestGame& game, int n) {
     for (int i = 0; i < n; ++i) {
-      testing_platform::AdvanceClockSeconds(1.0 / 300.0);
+      platform::testing::AdvanceClockSeconds(1.0 / 300.0);
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

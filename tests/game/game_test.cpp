@@ -26,14 +26,14 @@ void ToScreen(float x, float y, float z, int* px, int* py) {
 }
 
 // True when a red pixel lies within `r` pixels of (px, py).
-bool RedNear(const testing_platform::Frame& f, int px, int py, int r = 4) {
+bool RedNear(const platform::testing::Frame& f, int px, int py, int r = 4) {
   for (int y = py - r; y <= py + r; ++y)
     for (int x = px - r; x <= px + r; ++x)
       if (x >= 0 && y >= 0 && x < (int)f.width && y < (int)f.height && IsRed(f.At(x, y))) return true;
   return false;
 }
 
-int CountRows(const testing_platform::Frame& f, int y0, int y1, bool (*test)(uint32_t)) {
+int CountRows(const platform::testing::Frame& f, int y0, int y1, bool (*test)(uint32_t)) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (UINT x = 0; x < f.width; ++x)
@@ -45,9 +45,9 @@ using GameTest_ = GameTest;
 
 TEST_F(GameTest_, TheArenaIsDrawnFromAboveWithItsStatusLines) {
   TestGame game;
-  testing_platform::Frame frame;
+  platform::testing::Frame frame;
   EXPECT_EQ(Run(game, 5, {{5, [&] {
-                           frame = testing_platform::LastPresentedFrame();
+                           frame = platform::testing::LastPresentedFrame();
                            if (const char* raw = std::getenv("VANTRELL_FRAME_RAW")) { FILE* f = std::fopen(raw, "wb"); std::fwrite(frame.pixels.data(), 4, frame.pixels.size(), f); std::fclose(f); }
                          }}}),
             0);
@@ -74,7 +74,7 @@ TEST_F(GameTest_, TheArenaIsDrawnFromAboveWithItsStatusLines) {
   EXPECT_GT(CountRows(frame, 20, 38, IsYellow), 20);
   EXPECT_GT(CountRows(frame, 355, 373, IsYellow), 20);
   EXPECT_EQ(CountRows(frame, 60, 340, IsYellow), 0);
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
 
 TEST_F(GameTest_, TheLoadingTextIsPaintedOnlyWhileLoading) {
@@ -83,7 +83,7 @@ TEST_F(GameTest_, TheLoadingTextIsPaintedOnlyWhileLoading) {
   EXPECT_FALSE(game.m_bLoading);  // lowered at the end of the start-up
   auto inked = [&] {
     int w = 0, h = 0;
-    const std::vector<uint32_t> px = testing_platform::CaptureClient(game.m_hWnd, &w, &h);
+    const std::vector<uint32_t> px = platform::testing::CaptureClient(game.m_hWnd, &w, &h);
     // The text's ink, centred: dark pixels on the client's middle rows.
     int dark = 0, off = 0;
     for (int y = h / 2 - 8; y < h / 2 + 8; ++y)
@@ -101,7 +101,7 @@ TEST_F(GameTest_, TheLoadingTextIsPaintedOnlyWhileLoading) {
   Step(game, 1);  // a frame covers the window again
   game.HandleMessage(game.m_hWnd, WM_PAINT, 0, 0);
   EXPECT_FALSE(inked());
-  testing_platform::UserClose(game.m_hWnd);
+  platform::testing::UserClose(game.m_hWnd);
   Step(game, 1);
 }
 
@@ -109,9 +109,9 @@ TEST_F(GameTest_, ArrowKeysPushThePlayerRightAndUp) {
   TestGame game;
   float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
   Run(game, 120,
-      {{1, [&] { x0 = Player()->m_vPosition.x; testing_platform::PressDik(game.m_hWnd, DIK_RIGHT); }},
-       {40, [&] { testing_platform::ReleaseDik(game.m_hWnd, DIK_RIGHT); testing_platform::PressDik(game.m_hWnd, DIK_UP); }},
-       {80, [&] { testing_platform::ReleaseDik(game.m_hWnd, DIK_UP); x1 = Player()->m_vPosition.x; z1 = Player()->m_vPosition.z; }}});
+      {{1, [&] { x0 = Player()->m_vPosition.x; platform::testing::PressDik(game.m_hWnd, DIK_RIGHT); }},
+       {40, [&] { platform::testing::ReleaseDik(game.m_hWnd, DIK_RIGHT); platform::testing::PressDik(game.m_hWnd, DIK_UP); }},
+       {80, [&] { platform::testing::ReleaseDik(game.m_hWnd, DIK_UP); x1 = Player()->m_vPosition.x; z1 = Player()->m_vPosition.z; }}});
   z0 = 3.0f;
   EXPECT_GT(x1, x0 + 0.05f);
   EXPECT_GT(z1, z0 + 0.02f);
@@ -120,20 +120,20 @@ TEST_F(GameTest_, ArrowKeysPushThePlayerRightAndUp) {
 TEST_F(GameTest_, AKeyHeldWhenTheWindowLosesTheForegroundStopsSteering) {
   TestGame game;
   ASSERT_TRUE(SUCCEEDED(game.Launch(GetModuleHandleA(nullptr))));
-  testing_platform::PressDik(game.m_hWnd, DIK_RIGHT);
+  platform::testing::PressDik(game.m_hWnd, DIK_RIGHT);
   Step(game, 10);
   EXPECT_TRUE(game.m_Keys.bRight);
-  testing_platform::LoseFocus(game.m_hWnd);
+  platform::testing::LoseFocus(game.m_hWnd);
   Step(game, 2);
   EXPECT_FALSE(game.m_Keys.bRight);  // the read fails in the background: no key counts as down
   const float vx = Player()->m_vCarriedVelocity.x;
   Step(game, 10);
   EXPECT_LT(Player()->m_vCarriedVelocity.x, vx);  // only damped, no longer pushed
-  testing_platform::GainFocus(game.m_hWnd);
-  testing_platform::PressDik(game.m_hWnd, DIK_RIGHT);
+  platform::testing::GainFocus(game.m_hWnd);
+  platform::testing::PressDik(game.m_hWnd, DIK_RIGHT);
   Step(game, 3);
   EXPECT_TRUE(game.m_Keys.bRight);  // back in the foreground: steering again
-  testing_platform::UserClose(game.m_hWnd);
+  platform::testing::UserClose(game.m_hWnd);
   Step(game, 1);
 }
 
@@ -170,7 +170,7 @@ TEST_F(GameTest_, AResizeResetsTheDeviceAndLeavesTheArenaAlone) {
   game.manualClock = false;
   D3DXVECTOR3 before;
   UINT width = 0;
-  Run(game, 260, {{230, [&] { before = Player()->m_vPosition; testing_platform::UserResize(game.m_hWnd, 660, 520); }},
+  Run(game, 260, {{230, [&] { before = Player()->m_vPosition; platform::testing::UserResize(game.m_hWnd, 660, 520); }},
                   {231, [&] { width = game.m_backBufferDesc.Width; }}});
   EXPECT_NE(width, 500u);
   // Reset, not a rebuild: the arena was built once.
@@ -186,18 +186,18 @@ TEST_F(GameTest_, ALostDeviceSkipsFramesAndComesBackAfterTheReset) {
   Step(game, 20);
   const DWORD count = g_FrameClock.m_dwFrameCount;
   const D3DXVECTOR3 where = Player()->m_vPosition;
-  testing_platform::ForceDeviceLoss(game.m_pDevice);
+  platform::testing::ForceDeviceLoss(game.m_pDevice);
   Step(game, 10);
   EXPECT_EQ(g_FrameClock.m_dwFrameCount, count);  // no update, no drawing
-  testing_platform::EndDeviceLoss(game.m_pDevice);
+  platform::testing::EndDeviceLoss(game.m_pDevice);
   game.hooks.clear();
   Step(game, 5);
   EXPECT_GT(g_FrameClock.m_dwFrameCount, count);
   ASSERT_FALSE(game.hooks.empty());
   EXPECT_STREQ(game.hooks.front(), "CreateVolatileResources");  // a reset, not a rebuild
   EXPECT_EQ(Player()->m_vPosition, where);                      // the steps since were idle
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
-  testing_platform::UserClose(game.m_hWnd);
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
+  platform::testing::UserClose(game.m_hWnd);
   Step(game, 1);
 }
 
@@ -208,7 +208,7 @@ TEST_F(GameTest_, TheWindowSizeIsStoredAtAnOrderlyExitAndUsedNextTime) {
     game.manualClock = false;
     EXPECT_EQ(game.m_dwInitialWidth, 500u);  // first run: the defaults
     EXPECT_EQ(game.m_dwInitialHeight, 375u);
-    EXPECT_EQ(Run(game, 20, {{10, [&] { testing_platform::UserResize(game.m_hWnd, 700, 540); }}}), 0);
+    EXPECT_EQ(Run(game, 20, {{10, [&] { platform::testing::UserResize(game.m_hWnd, 700, 540); }}}), 0);
     width = game.m_rcClient.right;
     height = game.m_rcClient.bottom;
   }
@@ -224,17 +224,17 @@ TEST_F(GameTest_, AnErrorPromptAnsweredYesGoesOn) {
   // fillers are listed, so the game deletes them at the close.
   for (int i = 0; i < 50; ++i) g_ObjectList.Add(new ArenaObject);
   TestGame game;
-  testing_platform::ScriptMessageBoxAnswers(std::vector<int>(13, IDYES));
+  platform::testing::ScriptMessageBoxAnswers(std::vector<int>(13, IDYES));
   EXPECT_EQ(Run(game, 5), 0);
   int prompts = 0;
-  for (const auto& box : testing_platform::MessageBoxLog())
+  for (const auto& box : platform::testing::MessageBoxLog())
     prompts += box.text == "Error 4442  Contine? (or NO to throw)";
   EXPECT_EQ(prompts, 13);
 }
 
 TEST_F(GameTest_, AnErrorPromptAnsweredNoEndsTheProgramWithItsNumber) {
   for (int i = 0; i < 50; ++i) g_ObjectList.Add(new ArenaObject);
-  testing_platform::ScriptMessageBoxAnswers({IDNO});
+  platform::testing::ScriptMessageBoxAnswers({IDNO});
   char none[1] = {0};
   EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, none, SW_SHOWDEFAULT), 4442);
 }

@@ -16,32 +16,32 @@ class DeviceDialogTest : public LaunchedShellTest {
  protected:
   void SetUp() override {
     LaunchedShellTest::SetUp();
-    testing_platform::ClearDialogLog();
+    platform::testing::ClearDialogLog();
     const D3DDISPLAYMODE desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
     const std::vector<D3DDISPLAYMODE> modes = {
         {640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}};
     // Adapter 0: both devices in a window, the hardware one with 2 and 4 samples.
-    d3d8::AdapterConfig zero = testing_platform::MakeDirect3DAdapter("zero", desktop, modes);
+    platform::d3d8::AdapterConfig zero = platform::testing::MakeDirect3DAdapter("zero", desktop, modes);
     zero.hal.multisample = {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES};
     // Adapter 1: a hardware device for full screen only, and a reference device
     // for which not even "none" passes the multisample check.
-    d3d8::AdapterConfig one = testing_platform::MakeDirect3DAdapter("one", desktop, modes);
+    platform::d3d8::AdapterConfig one = platform::testing::MakeDirect3DAdapter("one", desktop, modes);
     one.hal.caps.Caps2 &= ~D3DCAPS2_CANRENDERWINDOWED;
     one.ref.multisample.clear();
-    testing_platform::SetDirect3DAdapters({zero, one});
+    platform::testing::SetDirect3DAdapters({zero, one});
     ASSERT_EQ(S_OK, Launch());
     ASSERT_EQ(2u, app.m_dwAdapterCount);
     app.calls.clear();
   }
 
   void TearDown() override {
-    testing_platform::ClearDialogLog();
+    platform::testing::ClearDialogLog();
     LaunchedShellTest::TearDown();
   }
 
   // The command F2 gives, with `user` at the dialog.
   void OpenDialog(std::function<void(HWND)> user) {
-    testing_platform::ScriptDialog(std::move(user));
+    platform::testing::ScriptDialog(std::move(user));
     SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
   }
 
@@ -59,14 +59,14 @@ class DeviceDialogTest : public LaunchedShellTest {
 
 TEST_F(DeviceDialogTest, TheControlsShowTheCurrentChoice) {
   OpenDialog([](HWND dlg) {
-    auto adapters = testing_platform::ReadCombo(dlg, CTL_ADAPTER_LIST);
+    auto adapters = platform::testing::ReadCombo(dlg, CTL_ADAPTER_LIST);
     EXPECT_EQ((Calls{"Software Rasterizer (zero)", "Software Rasterizer (one)"}), adapters.texts);
     EXPECT_EQ(0, adapters.selected);
-    auto devices = testing_platform::ReadCombo(dlg, CTL_DEVICE_LIST);
+    auto devices = platform::testing::ReadCombo(dlg, CTL_DEVICE_LIST);
     EXPECT_EQ((Calls{"HAL", "REF"}), devices.texts);
     EXPECT_EQ((std::vector<LPARAM>{0, 1}), devices.data);
     // Modes in the enumeration's order: R5G6B5 lists as 16 bits, X8R8G8B8 as 32.
-    auto modes = testing_platform::ReadCombo(dlg, CTL_MODE_LIST);
+    auto modes = platform::testing::ReadCombo(dlg, CTL_MODE_LIST);
     EXPECT_EQ((Calls{"640 x 480 x 16", "640 x 480 x 32", "800 x 600 x 32"}), modes.texts);
     EXPECT_EQ(0, modes.selected);
     EXPECT_FALSE(modes.enabled);  // in a window
@@ -74,15 +74,15 @@ TEST_F(DeviceDialogTest, TheControlsShowTheCurrentChoice) {
     EXPECT_FALSE(Checked(dlg, CTL_FULLSCREEN_RADIO));
     EXPECT_TRUE(Enabled(dlg, CTL_WINDOWED_RADIO));
     // The multisample list holds the types that pass the check.
-    auto samples = testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
+    auto samples = platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
     EXPECT_EQ((Calls{"none", "2 samples", "4 samples"}), samples.texts);
     EXPECT_EQ((std::vector<LPARAM>{0, 2, 4}), samples.data);
     EXPECT_EQ(0, samples.selected);
     EXPECT_TRUE(samples.enabled);
-    EXPECT_EQ(CTL_ADAPTER_LIST, testing_platform::FocusedDialogControl(dlg));
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    EXPECT_EQ(CTL_ADAPTER_LIST, platform::testing::FocusedDialogControl(dlg));
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
-  EXPECT_EQ((Calls{"Select Device"}), testing_platform::DialogLog());
+  EXPECT_EQ((Calls{"Select Device"}), platform::testing::DialogLog());
 }
 
 TEST_F(DeviceDialogTest, EveryEndWithoutAChangedChoiceCreatesNothingAnew) {
@@ -91,20 +91,20 @@ TEST_F(DeviceDialogTest, EveryEndWithoutAChangedChoiceCreatesNothingAnew) {
     std::function<void(HWND)> user;
   };
   const Case cases[] = {
-      {"OK untouched", [](HWND d) { testing_platform::ClickButton(d, IDOK); }},
+      {"OK untouched", [](HWND d) { platform::testing::ClickButton(d, IDOK); }},
       {"OK after picking what was chosen",
        [](HWND d) {
-         testing_platform::PickComboItem(d, CTL_DEVICE_LIST, 1);
-         testing_platform::PickComboItem(d, CTL_DEVICE_LIST, 0);
-         testing_platform::PressDialogKey(d, VK_RETURN);
+         platform::testing::PickComboItem(d, CTL_DEVICE_LIST, 1);
+         platform::testing::PickComboItem(d, CTL_DEVICE_LIST, 0);
+         platform::testing::PressDialogKey(d, VK_RETURN);
        }},
       {"Cancel after a change",
        [](HWND d) {
-         testing_platform::PickComboItem(d, CTL_MULTISAMPLE_LIST, 1);
-         testing_platform::ClickButton(d, IDCANCEL);
+         platform::testing::PickComboItem(d, CTL_MULTISAMPLE_LIST, 1);
+         platform::testing::ClickButton(d, IDCANCEL);
        }},
-      {"Esc", [](HWND d) { testing_platform::PressDialogKey(d, VK_ESCAPE); }},
-      {"the caption's close", [](HWND d) { testing_platform::CloseDialog(d); }},
+      {"Esc", [](HWND d) { platform::testing::PressDialogKey(d, VK_ESCAPE); }},
+      {"the caption's close", [](HWND d) { platform::testing::CloseDialog(d); }},
       {"no dialog", nullptr},
   };
   IDirect3DDevice8* device = app.m_pDevice;
@@ -112,7 +112,7 @@ TEST_F(DeviceDialogTest, EveryEndWithoutAChangedChoiceCreatesNothingAnew) {
     if (c.user)
       OpenDialog(c.user);
     else {
-      testing_platform::FailNextDialog();
+      platform::testing::FailNextDialog();
       SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
     }
     EXPECT_EQ(Calls{}, DeviceCalls()) << c.what;
@@ -129,19 +129,19 @@ TEST_F(DeviceDialogTest, AnAdapterOrDevicePickTakesThatRecordsChoices) {
   app.m_aAdapters[1].aDevices[1].dwCurMode = 2;
   app.m_aAdapters[1].aDevices[0].dwCurMode = 1;
   OpenDialog([](HWND dlg) {
-    ASSERT_TRUE(testing_platform::PickComboItem(dlg, CTL_ADAPTER_LIST, 1));
-    EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_DEVICE_LIST).selected);
-    EXPECT_EQ(2, testing_platform::ReadCombo(dlg, CTL_MODE_LIST).selected);
+    ASSERT_TRUE(platform::testing::PickComboItem(dlg, CTL_ADAPTER_LIST, 1));
+    EXPECT_EQ(1, platform::testing::ReadCombo(dlg, CTL_DEVICE_LIST).selected);
+    EXPECT_EQ(2, platform::testing::ReadCombo(dlg, CTL_MODE_LIST).selected);
     EXPECT_TRUE(Checked(dlg, CTL_WINDOWED_RADIO));
     // The hardware device of adapter 1 cannot render in a window.
-    ASSERT_TRUE(testing_platform::PickComboItem(dlg, CTL_DEVICE_LIST, 0));
-    EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_MODE_LIST).selected);
+    ASSERT_TRUE(platform::testing::PickComboItem(dlg, CTL_DEVICE_LIST, 0));
+    EXPECT_EQ(1, platform::testing::ReadCombo(dlg, CTL_MODE_LIST).selected);
     EXPECT_FALSE(Enabled(dlg, CTL_WINDOWED_RADIO));
     EXPECT_FALSE(Checked(dlg, CTL_WINDOWED_RADIO));
     EXPECT_TRUE(Checked(dlg, CTL_FULLSCREEN_RADIO));
-    EXPECT_TRUE(testing_platform::ReadCombo(dlg, CTL_MODE_LIST).enabled);
-    EXPECT_FALSE(testing_platform::ClickButton(dlg, CTL_WINDOWED_RADIO));
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    EXPECT_TRUE(platform::testing::ReadCombo(dlg, CTL_MODE_LIST).enabled);
+    EXPECT_FALSE(platform::testing::ClickButton(dlg, CTL_WINDOWED_RADIO));
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
   // Cancel wrote nothing.
   EXPECT_EQ(0u, app.m_dwCurAdapter);
@@ -150,24 +150,24 @@ TEST_F(DeviceDialogTest, AnAdapterOrDevicePickTakesThatRecordsChoices) {
 
 TEST_F(DeviceDialogTest, AMultisampleTypeTheNewChoiceLacksFallsBackToNone) {
   OpenDialog([](HWND dlg) {
-    ASSERT_TRUE(testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 2));
-    EXPECT_EQ(2, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    ASSERT_TRUE(platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 2));
+    EXPECT_EQ(2, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
     // The reference device offers "none" only: one entry, disabled.
-    testing_platform::PickComboItem(dlg, CTL_DEVICE_LIST, 1);
-    auto samples = testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
+    platform::testing::PickComboItem(dlg, CTL_DEVICE_LIST, 1);
+    auto samples = platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
     EXPECT_EQ((Calls{"none"}), samples.texts);
     EXPECT_FALSE(samples.enabled);
     // Back on the hardware device the edited type is none by now.
-    testing_platform::PickComboItem(dlg, CTL_DEVICE_LIST, 0);
-    EXPECT_EQ(0, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
-    EXPECT_EQ(3u, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts.size());
+    platform::testing::PickComboItem(dlg, CTL_DEVICE_LIST, 0);
+    EXPECT_EQ(0, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    EXPECT_EQ(3u, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts.size());
     // Full screen keeps a type of its own: the window's 2 samples stay apart.
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
-    testing_platform::ClickButton(dlg, CTL_FULLSCREEN_RADIO);
-    EXPECT_EQ(0, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
-    testing_platform::ClickButton(dlg, CTL_WINDOWED_RADIO);
-    EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    platform::testing::ClickButton(dlg, CTL_FULLSCREEN_RADIO);
+    EXPECT_EQ(0, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    platform::testing::ClickButton(dlg, CTL_WINDOWED_RADIO);
+    EXPECT_EQ(1, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
 }
 
@@ -191,18 +191,18 @@ TEST_F(DeviceDialogTest, TheMultisampleListIsCheckedForTheDesktopInAWindowAndFor
   IDirect3D8* direct3d = app.m_pDirect3D;
   app.m_pDirect3D = &checks;  // the dialog's checks only; Cancel creates nothing
   OpenDialog([](HWND dlg) {
-    EXPECT_EQ((Calls{"none", "4 samples"}), testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
-    testing_platform::ClickButton(dlg, CTL_FULLSCREEN_RADIO);  // mode 0: 640 x 480 in R5G6B5
-    auto samples = testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
+    EXPECT_EQ((Calls{"none", "4 samples"}), platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    platform::testing::ClickButton(dlg, CTL_FULLSCREEN_RADIO);  // mode 0: 640 x 480 in R5G6B5
+    auto samples = platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
     EXPECT_EQ((Calls{"none", "2 samples"}), samples.texts);
     EXPECT_EQ(0, samples.selected);  // full screen has a type of its own
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
-    testing_platform::PickComboItem(dlg, CTL_MODE_LIST, 1);  // X8R8G8B8: 2 samples gone
-    EXPECT_EQ((Calls{"none"}), testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
-    testing_platform::ClickButton(dlg, CTL_WINDOWED_RADIO);  // the window's 4 samples were kept
-    EXPECT_EQ(1, testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    platform::testing::PickComboItem(dlg, CTL_MODE_LIST, 1);  // X8R8G8B8: 2 samples gone
+    EXPECT_EQ((Calls{"none"}), platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).texts);
+    platform::testing::ClickButton(dlg, CTL_WINDOWED_RADIO);  // the window's 4 samples were kept
+    EXPECT_EQ(1, platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST).selected);
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
   app.m_pDirect3D = direct3d;
   ASSERT_FALSE(checks.asked.empty());
@@ -215,8 +215,8 @@ TEST_F(DeviceDialogTest, TheMultisampleListIsCheckedForTheDesktopInAWindowAndFor
 TEST_F(DeviceDialogTest, OkWithAChangeRebuildsTheDeviceThroughTheHooksInOrder) {
   app.m_bTimeRunning = FALSE;
   OpenDialog([](HWND dlg) {
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);  // 2 samples
-    testing_platform::ClickButton(dlg, IDOK);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);  // 2 samples
+    platform::testing::ClickButton(dlg, IDOK);
   });
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseDeviceResources", "CreateDeviceResources",
                    "CreateVolatileResources"}),
@@ -231,11 +231,11 @@ TEST_F(DeviceDialogTest, OkWithAChangeRebuildsTheDeviceThroughTheHooksInOrder) {
   // Full screen in the chosen mode, by the keyboard.
   app.calls.clear();
   OpenDialog([](HWND dlg) {
-    testing_platform::PressDialogKey(dlg, 'F', false, true);  // "&Fullscreen mode:"
-    testing_platform::PressDialogKey(dlg, VK_TAB);             // to the mode list
-    EXPECT_EQ(CTL_MODE_LIST, testing_platform::FocusedDialogControl(dlg));
-    testing_platform::PressDialogKey(dlg, VK_DOWN);            // 640 x 480 x 32
-    testing_platform::PressDialogKey(dlg, VK_RETURN);
+    platform::testing::PressDialogKey(dlg, 'F', false, true);  // "&Fullscreen mode:"
+    platform::testing::PressDialogKey(dlg, VK_TAB);             // to the mode list
+    EXPECT_EQ(CTL_MODE_LIST, platform::testing::FocusedDialogControl(dlg));
+    platform::testing::PressDialogKey(dlg, VK_DOWN);            // 640 x 480 x 32
+    platform::testing::PressDialogKey(dlg, VK_RETURN);
   });
   EXPECT_EQ(4u, DeviceCalls().size());
   EXPECT_FALSE(app.m_bWindowMode);
@@ -252,7 +252,7 @@ TEST_F(DeviceDialogTest, OpeningFromFullScreenGoesToTheWindowFirstAndCancelStays
     EXPECT_TRUE(app.m_bWindowMode);
     EXPECT_TRUE(app.m_presentParams.Windowed);
     EXPECT_TRUE(Checked(dlg, CTL_WINDOWED_RADIO));
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "CreateVolatileResources"}), DeviceCalls());
   EXPECT_TRUE(app.m_bWindowMode);
@@ -260,13 +260,13 @@ TEST_F(DeviceDialogTest, OpeningFromFullScreenGoesToTheWindowFirstAndCancelStays
 
 TEST_F(DeviceDialogTest, AChoiceWithAnEmptyMultisampleListIsWrittenWithoutMultisampling) {
   OpenDialog([](HWND dlg) {
-    testing_platform::PickComboItem(dlg, CTL_ADAPTER_LIST, 1);
-    testing_platform::PickComboItem(dlg, CTL_DEVICE_LIST, 1);  // adapter 1's reference device
-    auto samples = testing_platform::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
+    platform::testing::PickComboItem(dlg, CTL_ADAPTER_LIST, 1);
+    platform::testing::PickComboItem(dlg, CTL_DEVICE_LIST, 1);  // adapter 1's reference device
+    auto samples = platform::testing::ReadCombo(dlg, CTL_MULTISAMPLE_LIST);
     EXPECT_TRUE(samples.texts.empty());
     EXPECT_EQ(CB_ERR, samples.selected);
     EXPECT_FALSE(samples.enabled);
-    testing_platform::ClickButton(dlg, IDOK);
+    platform::testing::ClickButton(dlg, IDOK);
   });
   // The list's error value is no multisample type: none is written. (This
   // device then fails to open, as nothing passes its checks.)
@@ -278,9 +278,9 @@ TEST_F(DeviceDialogTest, AChoiceWithAnEmptyMultisampleListIsWrittenWithoutMultis
 TEST_F(DeviceDialogTest, AStrayReferenceOnTheOldDeviceEndsTheProgram) {
   IDirect3DDevice8* device = app.m_pDevice;
   OpenDialog([device](HWND dlg) {
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
     device->AddRef();
-    testing_platform::ClickButton(dlg, IDOK);
+    platform::testing::ClickButton(dlg, IDOK);
   });
   EXPECT_FALSE(IsWindow(app.m_hWnd));
   EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
@@ -292,8 +292,8 @@ TEST_F(DeviceDialogTest, AStrayReferenceOnTheOldDeviceEndsTheProgram) {
 TEST_F(DeviceDialogTest, ANewDeviceThatWillNotOpenEvenOnTheReferenceDeviceEndsTheProgram) {
   app.FailFrom(RecordingShell::kCreateDeviceResources, 2, E_OUTOFMEMORY);
   OpenDialog([](HWND dlg) {
-    testing_platform::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
-    testing_platform::ClickButton(dlg, IDOK);
+    platform::testing::PickComboItem(dlg, CTL_MULTISAMPLE_LIST, 1);
+    platform::testing::ClickButton(dlg, IDOK);
   });
   EXPECT_FALSE(IsWindow(app.m_hWnd));
   EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);

@@ -9,9 +9,9 @@ using Calls = std::vector<std::string>;
 
 class DeviceTest : public LaunchedShellTest {
  protected:
-  static d3d8::AdapterConfig Adapter(const char* name, bool halWindow = true, bool refWindow = true) {
+  static platform::d3d8::AdapterConfig Adapter(const char* name, bool halWindow = true, bool refWindow = true) {
     const D3DDISPLAYMODE desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
-    auto a = testing_platform::MakeDirect3DAdapter(
+    auto a = platform::testing::MakeDirect3DAdapter(
         name, desktop, {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}});
     if (!halWindow) a.hal.caps.Caps2 &= ~static_cast<DWORD>(D3DCAPS2_CANRENDERWINDOWED);
     if (!refWindow) a.ref.caps.Caps2 &= ~static_cast<DWORD>(D3DCAPS2_CANRENDERWINDOWED);
@@ -54,10 +54,10 @@ TEST_F(DeviceTest, FallBackToTheReferenceDevice) {
   };
   for (const Case& c : cases) {
     shell_state::ResetAll();
-    testing_platform::ClearMessageBoxLog();
-    testing_platform::ClearDirect3DFailures();
+    platform::testing::ClearMessageBoxLog();
+    platform::testing::ClearDirect3DFailures();
     RecordingShell shell;
-    if (c.failure == kCreate) testing_platform::FailDirect3DCall("CreateDevice", c.code);
+    if (c.failure == kCreate) platform::testing::FailDirect3DCall("CreateDevice", c.code);
     if (c.failure == kDeviceResources) shell.FailOn(RecordingShell::kCreateDeviceResources, 1, c.code);
     if (c.failure == kVolatileResources) shell.FailOn(RecordingShell::kCreateVolatileResources, 1, c.code);
     ASSERT_EQ(S_OK, shell.Launch(GetModuleHandleA(nullptr))) << c.failure;
@@ -66,7 +66,7 @@ TEST_F(DeviceTest, FallBackToTheReferenceDevice) {
     EXPECT_STREQ("REF (sw vp)", shell.m_szDeviceText);
     EXPECT_EQ(1u, shell.m_aAdapters[0].dwCurDevice);
     EXPECT_TRUE(shell.m_bWindowMode);
-    testing_platform::UserClose(shell.m_hWnd);
+    platform::testing::UserClose(shell.m_hWnd);
     EXPECT_EQ(0, shell.RunLoop());
   }
 }
@@ -75,8 +75,8 @@ TEST_F(DeviceTest, TheFallBackGoesToAdapterZeroWithItsWindowSetting) {
   // Adapter 0 renders only in full screen, so the start device is adapter 1's
   // hardware device; when it fails, adapter 0's reference device takes over
   // in full screen.
-  testing_platform::SetDirect3DAdapters({Adapter("First", false, false), Adapter("Second")});
-  testing_platform::FailDirect3DCall("CreateDevice", E_FAIL);
+  platform::testing::SetDirect3DAdapters({Adapter("First", false, false), Adapter("Second")});
+  platform::testing::FailDirect3DCall("CreateDevice", E_FAIL);
   ASSERT_EQ(S_OK, Launch());
   EXPECT_EQ(0u, app.m_dwCurAdapter);
   EXPECT_EQ(D3DDEVTYPE_REF, Creation().DeviceType);
@@ -91,7 +91,7 @@ TEST_F(DeviceTest, TheDeviceIsMadeOnTheAdaptersOwnOrdinal) {
   // Adapter 0 yields no device record, so record 0 is adapter 1.
   auto small = Adapter("Small");
   small.modes = {{320, 240, 60, D3DFMT_X8R8G8B8}};
-  testing_platform::SetDirect3DAdapters({small, Adapter("Second")});
+  platform::testing::SetDirect3DAdapters({small, Adapter("Second")});
   ASSERT_EQ(S_OK, Launch());
   ASSERT_EQ(1u, app.m_dwAdapterCount);
   EXPECT_EQ(1u, app.m_aAdapters[0].ordinal);
@@ -101,7 +101,7 @@ TEST_F(DeviceTest, TheDeviceIsMadeOnTheAdaptersOwnOrdinal) {
 }
 
 TEST_F(DeviceTest, AFullScreenOnlyDeviceFallsBackToTheFirstWindowDevice) {
-  testing_platform::SetDirect3DAdapters({Adapter("First"), Adapter("Second", false, false)});
+  platform::testing::SetDirect3DAdapters({Adapter("First"), Adapter("Second", false, false)});
   ASSERT_EQ(S_OK, Launch());
   Reopen(1, 0, FALSE);  // adapter 1's hardware device, full screen only
   ASSERT_FALSE(app.m_bWindowMode);
@@ -119,7 +119,7 @@ TEST_F(DeviceTest, AFullScreenOnlyDeviceFallsBackToTheFirstWindowDevice) {
 }
 
 TEST_F(DeviceTest, AStrayReferenceIsFatal) {
-  testing_platform::SetDirect3DAdapters({Adapter("First"), Adapter("Second", false, false)});
+  platform::testing::SetDirect3DAdapters({Adapter("First"), Adapter("Second", false, false)});
   ASSERT_EQ(S_OK, Launch());
   Reopen(1, 0, FALSE);
   IDirect3DDevice8* device = app.m_pDevice;
@@ -140,13 +140,13 @@ TEST_F(DeviceTest, AStrayReferenceIsFatal) {
 TEST_F(DeviceTest, TheNullReferenceWarningDoesNotStopCreation) {
   auto a = Adapter("First", false);
   a.ref.caps.PrimitiveMiscCaps |= D3DPMISCCAPS_NULLREFERENCE;
-  testing_platform::SetDirect3DAdapters({a});
+  platform::testing::SetDirect3DAdapters({a});
   ASSERT_EQ(S_OK, Launch());
   EXPECT_EQ(D3DDEVTYPE_REF, Creation().DeviceType);
   EXPECT_EQ((std::vector<std::string>{ErrorText(SHELLERR_HARDWARE_NO_WINDOW) + kReferenceNotice,
                                       ErrorText(SHELLERR_NULL_REFERENCE_DEVICE)}),
             BoxTexts());
-  EXPECT_EQ(MB_ICONWARNING, testing_platform::MessageBoxLog()[1].type);
+  EXPECT_EQ(MB_ICONWARNING, platform::testing::MessageBoxLog()[1].type);
 }
 
 TEST_F(DeviceTest, FullScreenParametersBothWays) {

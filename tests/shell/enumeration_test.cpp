@@ -199,7 +199,7 @@ TEST_F(EnumerationTest, RecordsArePackedAndKeepTheAdapterOrdinal) {
   // The start device is record 0's reference device (hardware before
   // reference only within an adapter), with its warning.
   EXPECT_EQ(0u, shell.m_dwCurAdapter);
-  EXPECT_EQ(1u, testing_platform::MessageBoxLog().size());
+  EXPECT_EQ(1u, platform::testing::MessageBoxLog().size());
 }
 
 TEST_F(EnumerationTest, WindowCapabilityNeedsTheDesktopFormatAndTheCap) {
@@ -212,7 +212,7 @@ TEST_F(EnumerationTest, WindowCapabilityNeedsTheDesktopFormatAndTheCap) {
   EXPECT_FALSE(Device(0, 0).bWindowMode);
   EXPECT_FALSE(Device(0, 1).bWindowCapable);
   EXPECT_EQ(3u, Device(0, 0).dwModeCount);  // full screen in R5G6B5 still works
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
 
 TEST_F(EnumerationTest, DefaultModeRule) {
@@ -258,7 +258,7 @@ TEST_F(EnumerationTest, StartDeviceAndItsWarning) {
   };
   for (const Case& c : cases) {
     shell_state::ResetAll();
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
     RecordingShell s;
     s.m_pszTitle = "Title";
     FakeDirect3D fake;
@@ -293,7 +293,7 @@ TEST_F(EnumerationTest, StartDeviceAndItsWarning) {
     EXPECT_EQ(c.adapter, s.m_dwCurAdapter) << c.setup;
     EXPECT_EQ(c.device, s.m_aAdapters[c.adapter].dwCurDevice) << c.setup;
     EXPECT_TRUE(s.m_bWindowMode);
-    const auto& boxes = testing_platform::MessageBoxLog();
+    const auto& boxes = platform::testing::MessageBoxLog();
     if (c.warning == S_OK) {
       EXPECT_TRUE(boxes.empty()) << c.setup;
     } else {

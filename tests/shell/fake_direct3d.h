@@ -15,7 +15,7 @@
 
 // The device FakeDirect3D makes: it accepts everything and deletes itself
 // on its last release.
-class FakeDevice : public testing_platform::NullDevice {
+class FakeDevice : public platform::testing::NullDevice {
  public:
   ULONG Release() override {
     ULONG left = --refs_;

@@ -13,7 +13,7 @@ class FrameStepTest : public LaunchedShellTest {
     LaunchedShellTest::SetUp();
     app.m_bWantDepth = TRUE;
     ASSERT_EQ(S_OK, Launch());
-    testing_platform::UseManualClock(kStart);
+    platform::testing::UseManualClock(kStart);
     g_FrameClock.m_fFps = 300.0f;
     g_FrameClock.m_fSecondsPerFrame = 1.0f / 300.0f;
     app.calls.clear();
@@ -22,18 +22,18 @@ class FrameStepTest : public LaunchedShellTest {
   static constexpr int64_t kTick = 15625000;      // 1/64 s
 
   DeviceRecord& Device() { return app.m_aAdapters[app.m_dwCurAdapter].aDevices[0]; }
-  void Ticks(int n) { testing_platform::AdvanceClock(n * kTick); }
-  uint64_t Presents() { return testing_platform::PresentedFrameCount(); }
+  void Ticks(int n) { platform::testing::AdvanceClock(n * kTick); }
+  uint64_t Presents() { return platform::testing::PresentedFrameCount(); }
 };
 
 TEST_F(FrameStepTest, ALostDeviceSkipsFramesUntilItIsReset) {
   ASSERT_EQ(S_OK, app.StepFrame());  // a drawn frame: the last elapsed reading
   Ticks(1);
-  testing_platform::ForceDeviceLoss(app.m_pDevice);
+  platform::testing::ForceDeviceLoss(app.m_pDevice);
   app.calls.clear();
   const uint64_t presents = Presents();
   for (int i = 0; i < 3; ++i) {
-    testing_platform::AdvanceClockSeconds(1);
+    platform::testing::AdvanceClockSeconds(1);
     EXPECT_EQ(S_OK, app.StepFrame());
   }
   EXPECT_TRUE(app.calls.empty());
@@ -41,7 +41,7 @@ TEST_F(FrameStepTest, ALostDeviceSkipsFramesUntilItIsReset) {
 
   // Needing a reset: in a window the desktop mode is read again first, and
   // the reset stands in for the frame.
-  testing_platform::EndDeviceLoss(app.m_pDevice);
+  platform::testing::EndDeviceLoss(app.m_pDevice);
   app.m_aAdapters[app.m_dwCurAdapter].desktopMode.Width = 1;
   app.m_presentParams.BackBufferFormat = D3DFMT_UNKNOWN;
   EXPECT_EQ(S_OK, app.StepFrame());
@@ -59,8 +59,8 @@ TEST_F(FrameStepTest, ALostDeviceSkipsFramesUntilItIsReset) {
 
 TEST_F(FrameStepTest, InFullScreenTheDesktopModeIsNotReadBeforeAReset) {
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
-  testing_platform::ForceDeviceLoss(app.m_pDevice);
-  testing_platform::EndDeviceLoss(app.m_pDevice);
+  platform::testing::ForceDeviceLoss(app.m_pDevice);
+  platform::testing::EndDeviceLoss(app.m_pDevice);
   app.m_aAdapters[app.m_dwCurAdapter].desktopMode.Width = 1;
   app.calls.clear();
   EXPECT_EQ(S_OK, app.StepFrame());

@@ -41,8 +41,8 @@ TEST_F(RunTest, LaunchSetsUpWindowDeviceAndFlags) {
   EXPECT_EQ(375u, app.m_backBufferDesc.Height);
   // The start device is the hardware device with pure hardware processing.
   EXPECT_EQ(0, std::string(app.m_szDeviceText).rfind("HAL (pure hw vp): ", 0)) << app.m_szDeviceText;
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
-  testing_platform::UserClose(app.m_hWnd);
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
+  platform::testing::UserClose(app.m_hWnd);
   EXPECT_EQ(0, app.RunLoop());
 }
 
@@ -60,10 +60,10 @@ TEST_F(RunTest, HookOrderOverOneScriptedRun) {
   };
   const HWND hWnd = app.m_hWnd;
   const int code = RunScript({
-      {5, [&] { testing_platform::UserResize(hWnd, 640, 480 + 20); }},  // menu bar above the client
+      {5, [&] { platform::testing::UserResize(hWnd, 640, 480 + 20); }},  // menu bar above the client
       {10, [&] { look(10); AltKey(hWnd, VK_RETURN); }},
       {15, [&] { look(15); AltKey(hWnd, VK_RETURN); }},
-      {20, [&] { look(20); testing_platform::TapKey(hWnd, VK_ESCAPE); }},
+      {20, [&] { look(20); platform::testing::TapKey(hWnd, VK_ESCAPE); }},
   });
   EXPECT_EQ(0, code);
   const Calls expected = {
@@ -89,7 +89,7 @@ TEST_F(RunTest, HookOrderOverOneScriptedRun) {
   EXPECT_TRUE(seen[20].windowed);
   EXPECT_EQ(app.m_aAdapters[0].desktopMode.Format, seen[20].format);
   EXPECT_FALSE(IsWindow(hWnd));
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
 
 enum CloseWay { kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame };
@@ -103,15 +103,15 @@ TEST_P(CloseTest, EveryWayToCloseTearsDownInOrder) {
   if (way == kFailedFrame) app.FailOn(RecordingShell::kAdvance, 3, E_FAIL);
   const int code = RunScript({{2, [&] {
     switch (way) {
-      case kEsc: testing_platform::TapKey(hWnd, VK_ESCAPE); break;
+      case kEsc: platform::testing::TapKey(hWnd, VK_ESCAPE); break;
       case kAltX: AltKey(hWnd, 'X'); break;
       case kPopupExit:
-        testing_platform::ScriptPopupPicks({CMD_EXIT});
-        testing_platform::MouseButton(hWnd, 3, true, 10, 10);
-        testing_platform::MouseButton(hWnd, 3, false, 10, 10);
+        platform::testing::ScriptPopupPicks({CMD_EXIT});
+        platform::testing::MouseButton(hWnd, 3, true, 10, 10);
+        platform::testing::MouseButton(hWnd, 3, false, 10, 10);
         break;
-      case kMenuExit: EXPECT_TRUE(testing_platform::PickMenuItem(hWnd, CMD_EXIT)); break;
-      case kCloseBox: testing_platform::UserClose(hWnd); break;
+      case kMenuExit: EXPECT_TRUE(platform::testing::PickMenuItem(hWnd, CMD_EXIT)); break;
+      case kCloseBox: platform::testing::UserClose(hWnd); break;
       case kFailedFrame: break;
     }
   }}});
@@ -123,9 +123,9 @@ TEST_P(CloseTest, EveryWayToCloseTearsDownInOrder) {
             Calls(app.calls.end() - 3, app.calls.end()));
   EXPECT_EQ(1, app.count[RecordingShell::kShutDown]);
   EXPECT_FALSE(IsWindow(hWnd));
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());  // no box, not even for a failed frame
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());  // no box, not even for a failed frame
   if (way == kPopupExit) {
-    EXPECT_EQ(1u, testing_platform::PopupLog().size());
+    EXPECT_EQ(1u, platform::testing::PopupLog().size());
   }
   // A close sent to the destroyed window runs nothing again.
   SendMessageA(hWnd, WM_CLOSE, 0, 0);
@@ -136,13 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                          ::testing::Values(kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame));
 
 TEST_F(RunTest, NoDirect3D) {
-  testing_platform::FailDirect3DCall("Direct3DCreate8");
+  platform::testing::FailDirect3DCall("Direct3DCreate8");
   EXPECT_EQ(SHELLERR_NO_DIRECT3D, Launch());
   EXPECT_EQ(nullptr, app.m_hWnd);
   EXPECT_TRUE(app.calls.empty());
-  ASSERT_EQ(1u, testing_platform::MessageBoxLog().size());
-  EXPECT_EQ(ErrorText(SHELLERR_NO_DIRECT3D) + kExitNotice, testing_platform::MessageBoxLog()[0].text);
-  EXPECT_EQ(MB_ICONERROR, testing_platform::MessageBoxLog()[0].type);
+  ASSERT_EQ(1u, platform::testing::MessageBoxLog().size());
+  EXPECT_EQ(ErrorText(SHELLERR_NO_DIRECT3D) + kExitNotice, platform::testing::MessageBoxLog()[0].text);
+  EXPECT_EQ(MB_ICONERROR, platform::testing::MessageBoxLog()[0].type);
 }
 
 TEST_F(RunTest, EnumerationFailures) {
@@ -152,14 +152,14 @@ TEST_F(RunTest, EnumerationFailures) {
   } cases[] = {{true, SHELLERR_NO_USABLE_DEVICE}, {false, SHELLERR_NO_WINDOWED_DEVICE}};
   for (const Case& c : cases) {
     shell_state::ResetAll();
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
     const D3DDISPLAYMODE desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes = {{640, 480, 60, D3DFMT_X8R8G8B8}};
     if (c.smallModesOnly) modes = {{320, 240, 60, D3DFMT_X8R8G8B8}};
-    auto adapter = testing_platform::MakeDirect3DAdapter("Only", desktop, modes);
+    auto adapter = platform::testing::MakeDirect3DAdapter("Only", desktop, modes);
     adapter.hal.caps.Caps2 &= ~static_cast<DWORD>(D3DCAPS2_CANRENDERWINDOWED);
     adapter.ref.caps.Caps2 &= ~static_cast<DWORD>(D3DCAPS2_CANRENDERWINDOWED);
-    testing_platform::SetDirect3DAdapters({adapter});
+    platform::testing::SetDirect3DAdapters({adapter});
     RecordingShell shell;
     EXPECT_EQ(c.expected, shell.Launch(GetModuleHandleA(nullptr)));
     EXPECT_EQ(nullptr, shell.m_hWnd);  // no window, no tear-down
@@ -202,8 +202,8 @@ TEST_F(RunTest, NoDeviceAtAll) {
             app.calls);
   EXPECT_EQ((std::vector<std::string>{ErrorText(E_FAIL) + kReferenceNotice, ErrorText(E_FAIL) + kExitNotice}),
             BoxTexts());
-  EXPECT_EQ(MB_ICONWARNING, testing_platform::MessageBoxLog()[0].type);
-  EXPECT_EQ(MB_ICONERROR, testing_platform::MessageBoxLog()[1].type);
+  EXPECT_EQ(MB_ICONWARNING, platform::testing::MessageBoxLog()[0].type);
+  EXPECT_EQ(MB_ICONERROR, platform::testing::MessageBoxLog()[1].type);
   EXPECT_EQ(nullptr, app.m_pDevice);
   EXPECT_FALSE(IsWindow(app.m_hWnd));
 }
@@ -211,12 +211,12 @@ TEST_F(RunTest, NoDeviceAtAll) {
 TEST_F(RunTest, ACloseDuringABoxInsideDeviceCreationEndsTheStart) {
   // The hardware device fails; while its warning box is up the window gets
   // a close. Nothing is created after the tear-down, and no further box.
-  testing_platform::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
-  testing_platform::DuringNextMessageBox([this] { SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0); });
+  platform::testing::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+  platform::testing::DuringNextMessageBox([this] { SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0); });
   EXPECT_TRUE(FAILED(Launch()));
   EXPECT_EQ((Calls{"StartUp", "ShutDown"}), app.calls);
   EXPECT_EQ(nullptr, app.m_pDevice);
-  EXPECT_EQ(1u, testing_platform::MessageBoxLog().size());
+  EXPECT_EQ(1u, platform::testing::MessageBoxLog().size());
   EXPECT_EQ(0, app.RunLoop());
 }
 
@@ -244,7 +244,7 @@ TEST_F(RunTest, APresetWindowIsUsedAsItIs) {
   GetClientRect(preset, &rc);
   EXPECT_EQ(rc.right, app.m_rcClient.right);
   EXPECT_EQ(rc.bottom, app.m_rcClient.bottom);
-  testing_platform::UserClose(preset);
+  platform::testing::UserClose(preset);
   EXPECT_EQ(0, app.RunLoop());
 }
 

@@ -18,12 +18,12 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell_state::ResetAll();
-    testing_platform::ClearMessageBoxLog();
+    platform::testing::ClearMessageBoxLog();
   }
 
   static std::vector<std::string> BoxTexts() {
     std::vector<std::string> texts;
-    for (const auto& box : testing_platform::MessageBoxLog()) texts.push_back(box.text);
+    for (const auto& box : platform::testing::MessageBoxLog()) texts.push_back(box.text);
     return texts;
   }
 };
@@ -34,19 +34,19 @@ class LaunchedShellTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     g_pAppShell = &app;  // the state reset above forgot the shell built before it
-    testing_platform::UseTemporaryRegistry();
-    testing_platform::ResetDirect3DAdapters();
-    testing_platform::ClearDirect3DFailures();
-    testing_platform::ClearPopupLog();
+    platform::testing::UseTemporaryRegistry();
+    platform::testing::ResetDirect3DAdapters();
+    platform::testing::ClearDirect3DFailures();
+    platform::testing::ClearPopupLog();
   }
   void TearDown() override {
     // A run the test left open is closed, so nothing it made outlives it.
     if (app.m_hWnd && IsWindow(app.m_hWnd)) SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0);
     if (app.m_pDevice || app.m_pDirect3D) app.TearDown();
-    testing_platform::ClearDirect3DFailures();
-    testing_platform::ResetDirect3DAdapters();
-    testing_platform::UseRealClock();
-    testing_platform::SetIdleHandler(nullptr);
+    platform::testing::ClearDirect3DFailures();
+    platform::testing::ResetDirect3DAdapters();
+    platform::testing::UseRealClock();
+    platform::testing::SetIdleHandler(nullptr);
   }
 
   HRESULT Launch() { return app.Launch(GetModuleHandleA(nullptr)); }
@@ -58,7 +58,7 @@ class LaunchedShellTest : public ShellTest {
       if (hook != RecordingShell::kDraw) return;
       auto it = actions.find(n);
       if (it != actions.end()) it->second();
-      if (n == maxFrames) testing_platform::UserClose(app.m_hWnd);
+      if (n == maxFrames) platform::testing::UserClose(app.m_hWnd);
     };
     int code = app.RunLoop();
     app.onHook = nullptr;
@@ -77,9 +77,9 @@ class LaunchedShellTest : public ShellTest {
   }
 
   static void AltKey(HWND hWnd, int vk) {
-    testing_platform::PressKey(hWnd, VK_MENU);
-    testing_platform::TapKey(hWnd, vk);
-    testing_platform::ReleaseKey(hWnd, VK_MENU);
+    platform::testing::PressKey(hWnd, VK_MENU);
+    platform::testing::TapKey(hWnd, vk);
+    platform::testing::ReleaseKey(hWnd, VK_MENU);
   }
 
   RecordingShell app;

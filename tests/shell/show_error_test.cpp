@@ -29,9 +29,9 @@ TEST_F(ShowErrorTest, TextsIconsAndCaption) {
   shell.m_pszTitle = "Vantrell";
   for (HRESULT code : codes) {
     for (const Kind& k : kinds) {
-      testing_platform::ClearMessageBoxLog();
+      platform::testing::ClearMessageBoxLog();
       EXPECT_EQ(code, shell.ShowError(code, k.kind));
-      const auto& boxes = testing_platform::MessageBoxLog();
+      const auto& boxes = platform::testing::MessageBoxLog();
       ASSERT_EQ(1u, boxes.size());
       EXPECT_EQ(ErrorText(code) + k.suffix, boxes[0].text) << std::hex << code << " kind " << k.kind;
       EXPECT_EQ("Vantrell", boxes[0].caption);
@@ -45,10 +45,10 @@ TEST_F(ShowErrorTest, TextsIconsAndCaption) {
 TEST_F(ShowErrorTest, TheLongestTextFitsTheBuffer) {
   RecordingShell shell;
   shell.ShowError(SHELLERR_NULL_REFERENCE_DEVICE, ERRKIND_SWITCHED_TO_REF);
-  ASSERT_EQ(1u, testing_platform::MessageBoxLog().size());
+  ASSERT_EQ(1u, platform::testing::MessageBoxLog().size());
   const std::string expected = ErrorText(SHELLERR_NULL_REFERENCE_DEVICE) + kReferenceNotice;
   EXPECT_LT(expected.size(), 512u);
-  EXPECT_EQ(expected, testing_platform::MessageBoxLog()[0].text);
+  EXPECT_EQ(expected, platform::testing::MessageBoxLog()[0].text);
 }
 
 class FatalErrorTest : public LaunchedShellTest {};
@@ -68,7 +68,7 @@ TEST_F(FatalErrorTest, AFatalBoxClosesTheWindowAndTearsDown) {
   // A second fatal box (as after a failed fall-back) shows, closes nothing.
   EXPECT_EQ(SHELLERR_RESET_FAILED, app.ShowError(SHELLERR_RESET_FAILED, ERRKIND_FATAL));
   EXPECT_EQ(3u, app.calls.size());
-  EXPECT_EQ(2u, testing_platform::MessageBoxLog().size());
+  EXPECT_EQ(2u, platform::testing::MessageBoxLog().size());
   // The quit message ends the loop with 0.
   EXPECT_EQ(0, app.RunLoop());
 }

@@ -13,14 +13,14 @@ class TimerTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     shell_state::ResetAll();
-    testing_platform::RemovePerformanceCounter(GetParam());
-    testing_platform::UseManualClock(1000000000);  // the clock reads 1 s
+    platform::testing::RemovePerformanceCounter(GetParam());
+    platform::testing::UseManualClock(1000000000);  // the clock reads 1 s
   }
   void TearDown() override {
-    testing_platform::UseRealClock();
-    testing_platform::RemovePerformanceCounter(false);
+    platform::testing::UseRealClock();
+    platform::testing::RemovePerformanceCounter(false);
   }
-  static void Wait(double seconds) { testing_platform::AdvanceClockSeconds(seconds); }
+  static void Wait(double seconds) { platform::testing::AdvanceClockSeconds(seconds); }
 };
 
 TEST_P(TimerTest, BeforeTheFirstStartAppTimeIsAbsoluteTime) {

@@ -65,7 +65,7 @@ TEST_F(MediaSearchTest, TheRegisteredMediaFolder) {
   // The machine hive is read-only; it is written here as a file made from a
   // user hive with the same key, in a fresh registry folder each time.
   auto registerFolder = [&](const std::string& folder) {
-    const fs::path registry = testing_platform::UseTemporaryRegistry();
+    const fs::path registry = platform::testing::UseTemporaryRegistry();
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Graphics SDK", 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &key, nullptr));

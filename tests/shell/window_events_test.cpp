@@ -18,7 +18,7 @@ class WindowEventsTest : public LaunchedShellTest {
 };
 
 TEST_F(WindowEventsTest, PausesNest) {
-  testing_platform::UseManualClock(5000000000);
+  platform::testing::UseManualClock(5000000000);
   AppTimer(TimerStart);
   struct Step {
     BOOL pause;
@@ -32,14 +32,14 @@ TEST_F(WindowEventsTest, PausesNest) {
     EXPECT_EQ(s.count, s_nPauseCount);
     EXPECT_EQ(s.canRender, app.m_bCanRender != FALSE);
     const float before = AppTimer(TimerGetAppTime);
-    testing_platform::AdvanceClockSeconds(1);
+    platform::testing::AdvanceClockSeconds(1);
     EXPECT_EQ(s.timeMoves, AppTimer(TimerGetAppTime) != before);
   }
   // With scene time stopped a pause leaves the timer alone.
   app.m_bTimeRunning = FALSE;
   app.SetPaused(TRUE);
   const float before = AppTimer(TimerGetAppTime);
-  testing_platform::AdvanceClockSeconds(1);
+  platform::testing::AdvanceClockSeconds(1);
   EXPECT_NE(before, AppTimer(TimerGetAppTime));
   EXPECT_FALSE(app.m_bCanRender);
   app.SetPaused(FALSE);
@@ -57,10 +57,10 @@ TEST_F(WindowEventsTest, MenuAndSizeLoopsPauseAndDeviceCommandsWait) {
     EXPECT_EQ(1, s_nPauseCount);
     // A paint while paused redraws the last scene.
     const int draws = app.count[RecordingShell::kDraw];
-    const uint64_t presents = testing_platform::PresentedFrameCount();
+    const uint64_t presents = platform::testing::PresentedFrameCount();
     SendMessageA(app.m_hWnd, WM_PAINT, 0, 0);
     EXPECT_EQ(draws + 1, app.count[RecordingShell::kDraw]);
-    EXPECT_EQ(presents + 1, testing_platform::PresentedFrameCount());
+    EXPECT_EQ(presents + 1, platform::testing::PresentedFrameCount());
     SendMessageA(app.m_hWnd, enter + 1, 0, 0);  // the matching exit message
     EXPECT_TRUE(app.m_bCanRender);
     EXPECT_EQ(0, s_nPauseCount);
@@ -72,17 +72,17 @@ TEST_F(WindowEventsTest, MinimisedTheLoopWaitsAndDrawsNothing) {
   const HWND hWnd = app.m_hWnd;
   int idle = 0;
   int drawsWhileMinimised = -1;
-  testing_platform::SetIdleHandler([&] {
+  platform::testing::SetIdleHandler([&] {
     ++idle;
     if (idle == 3) {
       drawsWhileMinimised = app.count[RecordingShell::kDraw];
-      testing_platform::UserRestore(hWnd);
+      platform::testing::UserRestore(hWnd);
     }
     return idle < 50;
   });
   const int code = RunScript({
-      {3, [&] { testing_platform::UserMinimize(hWnd); }},
-      {6, [&] { testing_platform::TapKey(hWnd, VK_ESCAPE); }},
+      {3, [&] { platform::testing::UserMinimize(hWnd); }},
+      {6, [&] { platform::testing::TapKey(hWnd, VK_ESCAPE); }},
   });
   EXPECT_EQ(0, code);
   EXPECT_EQ(3, drawsWhileMinimised);  // no frame ran while the loop waited
@@ -103,10 +103,10 @@ TEST_F(WindowEventsTest, CommandsWhileMinimisedDoNothing) {
 TEST_F(WindowEventsTest, MoveAndResize) {
   const HWND hWnd = app.m_hWnd;
   const RECT before = app.m_rcWindow;
-  RunScript({{2, [&] { testing_platform::UserMove(hWnd, before.left + 30, before.top + 40); }},
-             {4, [&] { testing_platform::UserResize(hWnd, 640, 500); }},
-             {6, [&] { testing_platform::UserResize(hWnd, 20, 20); }},
-             {8, [&] { testing_platform::TapKey(hWnd, VK_ESCAPE); }}});
+  RunScript({{2, [&] { platform::testing::UserMove(hWnd, before.left + 30, before.top + 40); }},
+             {4, [&] { platform::testing::UserResize(hWnd, 640, 500); }},
+             {6, [&] { platform::testing::UserResize(hWnd, 20, 20); }},
+             {8, [&] { platform::testing::TapKey(hWnd, VK_ESCAPE); }}});
   // The move refreshed the rectangles without a reset; each size change
   // reset once, with the new client size.
   EXPECT_EQ((Calls{"frames", "ReleaseVolatileResources", "CreateVolatileResources", "frames",
@@ -123,8 +123,8 @@ TEST_F(WindowEventsTest, MoveAndResize) {
 
 TEST_F(WindowEventsTest, AFailedResetAfterAResizeEndsTheRun) {
   const HWND hWnd = app.m_hWnd;
-  testing_platform::FailDirect3DCall("Reset");
-  EXPECT_EQ(0, RunScript({{2, [&] { testing_platform::UserResize(hWnd, 700, 520); }}}));
+  platform::testing::FailDirect3DCall("Reset");
+  EXPECT_EQ(0, RunScript({{2, [&] { platform::testing::UserResize(hWnd, 700, 520); }}}));
   // (A paint during the box may redraw the paused window.)
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseVolatileResources", "ReleaseDeviceResources",
                    "ShutDown"}),
@@ -143,9 +143,9 @@ TEST_F(WindowEventsTest, FullScreenKeepsTheWindowFrameOut) {
     EXPECT_EQ(TRUE, SendMessageA(app.m_hWnd, WM_SYSCOMMAND, sc, 0)) << sc;
   EXPECT_EQ(TRUE, SendMessageA(app.m_hWnd, WM_SETCURSOR, 0, 0));
   // No context menu in full screen.
-  testing_platform::ScriptPopupPicks({0});
+  platform::testing::ScriptPopupPicks({0});
   SendMessageA(app.m_hWnd, WM_CONTEXTMENU, 0, MAKELONG(10, 10));
-  EXPECT_TRUE(testing_platform::PopupLog().empty());
+  EXPECT_TRUE(platform::testing::PopupLog().empty());
 
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_TOGGLE_FULLSCREEN, 0);
   ASSERT_TRUE(app.m_bWindowMode);
@@ -166,7 +166,7 @@ TEST_F(WindowEventsTest, TheDeviceCommandPausesAndFromFullScreenGoesToTheWindowF
 
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
   app.calls.clear();
-  testing_platform::TapKey(app.m_hWnd, VK_F2);
+  platform::testing::TapKey(app.m_hWnd, VK_F2);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
     if (!TranslateAcceleratorA(app.m_hWnd, LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(ACCEL_MAIN)), &msg))
@@ -179,7 +179,7 @@ TEST_F(WindowEventsTest, TheDeviceCommandPausesAndFromFullScreenGoesToTheWindowF
 
 TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
-  testing_platform::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall("Reset");
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
   // Failing back into the window falls back to a new device in the window,
   // which works here; so the dialog ran.
@@ -188,7 +188,7 @@ TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
 
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
   // A fall-back that cannot make a device either: fatal.
-  testing_platform::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall("Reset");
   app.FailFrom(RecordingShell::kCreateDeviceResources, 1, E_OUTOFMEMORY);
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
   EXPECT_FALSE(IsWindow(app.m_hWnd));
@@ -223,16 +223,16 @@ TEST_F(WindowEventsTest, CursorOptionsInFullScreen) {
 }
 
 TEST_F(WindowEventsTest, ContextMenuAtSignedScreenCoordinates) {
-  testing_platform::ScriptPopupPicks({0});
+  platform::testing::ScriptPopupPicks({0});
   SendMessageA(app.m_hWnd, WM_CONTEXTMENU, 0, MAKELONG(-20, 30));
-  ASSERT_EQ(1u, testing_platform::PopupLog().size());
-  EXPECT_EQ(-20, testing_platform::PopupLog()[0].x);
-  EXPECT_EQ(30, testing_platform::PopupLog()[0].y);
-  EXPECT_EQ((std::vector<UINT>{CMD_CONFIG_DISPLAY, CMD_EXIT}), testing_platform::PopupLog()[0].commands);
+  ASSERT_EQ(1u, platform::testing::PopupLog().size());
+  EXPECT_EQ(-20, platform::testing::PopupLog()[0].x);
+  EXPECT_EQ(30, platform::testing::PopupLog()[0].y);
+  EXPECT_EQ((std::vector<UINT>{CMD_CONFIG_DISPLAY, CMD_EXIT}), platform::testing::PopupLog()[0].commands);
 }
 
 TEST_F(WindowEventsTest, AFailedSwitchIntoFullScreenIsFatal) {
-  testing_platform::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall("Reset");
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_TOGGLE_FULLSCREEN, 0);
   EXPECT_EQ((std::vector<std::string>{ErrorText(SHELLERR_RESET_FAILED) + kExitNotice}), BoxTexts());
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseVolatileResources", "ReleaseDeviceResources",

@@ -16,7 +16,7 @@ struct LoggedCall {
   DWORD c = 0;  // the third
 };
 
-class CallLogDevice : public testing_platform::NullDevice {
+class CallLogDevice : public platform::testing::NullDevice {
  public:
   explicit CallLogDevice(IDirect3DDevice8* real) : real_(real) {}
 

@@ -33,7 +33,7 @@ class UnlockableSurface : public IDirect3DSurface8 {
 
 // Hands the cursor calls on to a real device and keeps a copy of the texels
 // of every surface given as the cursor, with the hot spot.
-class CursorWatchDevice : public testing_platform::NullDevice {
+class CursorWatchDevice : public platform::testing::NullDevice {
  public:
   explicit CursorWatchDevice(IDirect3DDevice8* real) : real_(real) {}
 
@@ -234,15 +234,15 @@ TEST_F(CursorImageTest, MonochromeBitsAndAMarkCutByASmallImage) {
 }
 
 TEST_F(CursorImageTest, RepeatedCopiesLeaveNoObjectBehind) {
-  const long before = testing_platform::LiveDirect3DObjects();
-  const ULONG refs = testing_platform::DeviceReferenceCount(device_);
+  const long before = platform::testing::LiveDirect3DObjects();
+  const ULONG refs = platform::testing::DeviceReferenceCount(device_);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(CopyCursorToDevice(device_, Arrow(), i % 2), S_OK);
-  EXPECT_EQ(testing_platform::LiveDirect3DObjects(), before);
-  EXPECT_EQ(testing_platform::DeviceReferenceCount(device_), refs);
+  EXPECT_EQ(platform::testing::LiveDirect3DObjects(), before);
+  EXPECT_EQ(platform::testing::DeviceReferenceCount(device_), refs);
 }
 
 TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
-  const long before = testing_platform::LiveDirect3DObjects();
+  const long before = platform::testing::LiveDirect3DObjects();
   {
     SCOPED_TRACE("no such cursor");
     CursorWatchDevice watch(device_);
@@ -275,7 +275,7 @@ TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
     EXPECT_EQ(watch.cursorsSet, 0);
     EXPECT_EQ(surface.refs, 0u);
   }
-  EXPECT_EQ(testing_platform::LiveDirect3DObjects(), before);
+  EXPECT_EQ(platform::testing::LiveDirect3DObjects(), before);
 }
 
 }  // namespace

@@ -18,23 +18,23 @@ class DeviceFixture : public ::testing::Test {
   static constexpr DWORD kBlue = 0x000000FF;
 
   void SetUp() override {
-    testing_platform::ResetDirect3DAdapters();
-    testing_platform::ClearDirect3DFailures();
+    platform::testing::ResetDirect3DAdapters();
+    platform::testing::ClearDirect3DFailures();
     if (maxTextureWidth_) {
-      d3d8::AdapterConfig adapter = testing_platform::MakeDirect3DAdapter(
+      platform::d3d8::AdapterConfig adapter = platform::testing::MakeDirect3DAdapter(
           "Test", {1024, 768, 60, D3DFMT_X8R8G8B8}, {{640, 480, 60, D3DFMT_X8R8G8B8}});
       adapter.hal.caps.MaxTextureWidth = maxTextureWidth_;
-      testing_platform::SetDirect3DAdapters({adapter});
+      platform::testing::SetDirect3DAdapters({adapter});
     }
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    params_ = testing_platform::WindowedPresentParams(Window(), kWidth, kHeight);
+    params_ = platform::testing::WindowedPresentParams(Window(), kWidth, kHeight);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, Window(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                  &params_, &device_),
               D3D_OK);
   }
   void TearDown() override {
-    testing_platform::ClearDirect3DFailures();
+    platform::testing::ClearDirect3DFailures();
     if (device_) {
       EXPECT_EQ(device_->Release(), 0u);
     }
@@ -43,7 +43,7 @@ class DeviceFixture : public ::testing::Test {
     }
     device_ = nullptr;
     d3d_ = nullptr;
-    testing_platform::ResetDirect3DAdapters();
+    platform::testing::ResetDirect3DAdapters();
   }
 
   // The next device reports this widest texture; call before SetUp runs
@@ -60,8 +60,8 @@ class DeviceFixture : public ::testing::Test {
   static LONG Height() { return kHeight; }
 
   HRESULT ResetDevice() { return device_->Reset(&params_); }
-  void InjectFailure(const char* call, HRESULT hr) { testing_platform::FailDirect3DCall(call, hr); }
-  void ClearInjectedFailures() { testing_platform::ClearDirect3DFailures(); }
+  void InjectFailure(const char* call, HRESULT hr) { platform::testing::FailDirect3DCall(call, hr); }
+  void ClearInjectedFailures() { platform::testing::ClearDirect3DFailures(); }
 
   void BeginFrame() {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
@@ -70,7 +70,7 @@ class DeviceFixture : public ::testing::Test {
   void EndFrame() {
     device_->EndScene();
     device_->Present(nullptr, nullptr, nullptr, nullptr);
-    frame_ = testing_platform::LastPresentedFrame();
+    frame_ = platform::testing::LastPresentedFrame();
   }
 
   // The presented frame's pixel as 0x00RRGGBB; outside the frame, blue.
@@ -130,6 +130,6 @@ class DeviceFixture : public ::testing::Test {
   IDirect3D8* d3d_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
   D3DPRESENT_PARAMETERS params_{};
-  testing_platform::Frame frame_;
+  platform::testing::Frame frame_;
   DWORD maxTextureWidth_ = 0;
 };

@@ -16,7 +16,7 @@ TEST_F(ShellCursorTest, FullScreenShowsTheMarkedClassCursor) {
   device->SetCursorPosition(20, 30, 0);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0);
   device->Present(nullptr, nullptr, nullptr, nullptr);
-  const testing_platform::Frame frame = testing_platform::LastPresentedFrame();
+  const platform::testing::Frame frame = platform::testing::LastPresentedFrame();
   EXPECT_EQ(frame.At(20, 30) & 0xFFFFFF, 0x808080u);  // the mark over the arrow's tip
   EXPECT_EQ(frame.At(21, 31) & 0xFFFFFF, 0x000000u);  // the arrow's outline
   EXPECT_EQ(frame.At(22, 30) & 0xFFFFFF, 0x0000FFu);  // beside it, the cleared frame

@@ -52,23 +52,23 @@ INT_PTR RunDialog(HWND owner) {
 TEST_F(DialogTest, UserPicksNotifyOnceAndProgramChangesNever) {
   HWND owner = Open();
   Drain();
-  testing_platform::ScriptDialog([](HWND dlg) {
+  platform::testing::ScriptDialog([](HWND dlg) {
     EXPECT_TRUE(g_commands.empty()) << "the filling sent nothing";
-    auto list = testing_platform::ReadCombo(dlg, 1002);
+    auto list = platform::testing::ReadCombo(dlg, 1002);
     EXPECT_EQ(list.texts, (std::vector<std::string>{"Software Rasterizer", "Second"}));
     EXPECT_EQ(list.data[1], 77);
     EXPECT_EQ(list.selected, 0);
-    EXPECT_TRUE(testing_platform::PickComboItem(dlg, 1002, 1));
+    EXPECT_TRUE(platform::testing::PickComboItem(dlg, 1002, 1));
     EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1002), CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1002), CB_GETITEMDATA, 1, 0), 77);
     EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1002), CB_GETITEMDATA, 9, 0), CB_ERR);
-    EXPECT_FALSE(testing_platform::PickComboItem(dlg, 1005, 0)) << "disabled";
-    EXPECT_FALSE(testing_platform::PickComboItem(dlg, 1002, 5)) << "no such entry";
+    EXPECT_FALSE(platform::testing::PickComboItem(dlg, 1005, 0)) << "disabled";
+    EXPECT_FALSE(platform::testing::PickComboItem(dlg, 1002, 5)) << "no such entry";
     // The radio checks itself and clears its partner before the click arrives.
-    EXPECT_TRUE(testing_platform::ClickButton(dlg, 1018));
+    EXPECT_TRUE(platform::testing::ClickButton(dlg, 1018));
     EXPECT_EQ(IsDlgButtonChecked(dlg, 1018), static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(dlg, 1016), static_cast<UINT>(BST_UNCHECKED));
-    testing_platform::PressDialogKey(dlg, VK_RETURN);
+    platform::testing::PressDialogKey(dlg, VK_RETURN);
   });
   EXPECT_EQ(RunDialog(owner), IDOK);
   ASSERT_EQ(g_commands.size(), 3u);
@@ -80,19 +80,19 @@ TEST_F(DialogTest, UserPicksNotifyOnceAndProgramChangesNever) {
   EXPECT_EQ(g_commands[2].id, IDOK);
   EXPECT_FALSE(g_owner_enabled_inside) << "the owner is disabled while the dialog runs";
   EXPECT_TRUE(IsWindowEnabled(owner));
-  EXPECT_EQ(testing_platform::DialogLog().back(), "Select Device");
+  EXPECT_EQ(platform::testing::DialogLog().back(), "Select Device");
 }
 
 TEST_F(DialogTest, EscapeCaptionCloseAndNoDriverAllCancel) {
   HWND owner = Open();
   Drain();
-  testing_platform::ScriptDialog([](HWND dlg) { testing_platform::PressDialogKey(dlg, VK_ESCAPE); });
+  platform::testing::ScriptDialog([](HWND dlg) { platform::testing::PressDialogKey(dlg, VK_ESCAPE); });
   EXPECT_EQ(RunDialog(owner), IDCANCEL);
-  testing_platform::ScriptDialog([](HWND dlg) { testing_platform::CloseDialog(dlg); });
+  platform::testing::ScriptDialog([](HWND dlg) { platform::testing::CloseDialog(dlg); });
   EXPECT_EQ(RunDialog(owner), IDCANCEL);
   EXPECT_EQ(g_commands.back().id, IDCANCEL);
   EXPECT_EQ(RunDialog(owner), IDCANCEL) << "nobody answered";
-  testing_platform::FailNextDialog();
+  platform::testing::FailNextDialog();
   EXPECT_EQ(RunDialog(owner), -1);
   EXPECT_TRUE(g_commands.empty()) << "a failed dialog runs nothing";
   EXPECT_EQ(GetForegroundWindow(), owner) << "the owner has the keyboard again";
@@ -101,12 +101,12 @@ TEST_F(DialogTest, EscapeCaptionCloseAndNoDriverAllCancel) {
 TEST_F(DialogTest, OwnerGetsOnlyPaintsWhileTheDialogRuns) {
   HWND owner = Open();
   Drain();
-  testing_platform::ScriptDialog([owner](HWND dlg) {
+  platform::testing::ScriptDialog([owner](HWND dlg) {
     Log().clear();
-    testing_platform::PressKey(owner, VK_F2);
-    testing_platform::UserClose(owner);
-    testing_platform::Expose(owner);
-    testing_platform::ClickButton(dlg, IDOK);
+    platform::testing::PressKey(owner, VK_F2);
+    platform::testing::UserClose(owner);
+    platform::testing::Expose(owner);
+    platform::testing::ClickButton(dlg, IDOK);
   });
   EXPECT_EQ(RunDialog(owner), IDOK);
   std::vector<UINT> got = Messages();
@@ -118,11 +118,11 @@ TEST_F(DialogTest, OwnerGetsOnlyPaintsWhileTheDialogRuns) {
 }
 
 TEST(DialogBadInput, UnknownTemplateFails) {
-  testing_platform::CaptureDebugOutput();
-  testing_platform::ClearDebugOutput();
+  platform::testing::CaptureDebugOutput();
+  platform::testing::ClearDebugOutput();
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(4321), nullptr, &Proc, 0), -1);
-  EXPECT_NE(testing_platform::DebugOutput().find("DialogBoxParamA"), std::string::npos);
-  testing_platform::StopCapturingDebugOutput();
+  EXPECT_NE(platform::testing::DebugOutput().find("DialogBoxParamA"), std::string::npos);
+  platform::testing::StopCapturingDebugOutput();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class DialogUseTest : public RecordingWindow {
  protected:
   void SetUp() override {
     RecordingWindow::SetUp();
-    testing_platform::ClearDialogLog();
+    platform::testing::ClearDialogLog();
     g_commands.clear();
     g_init_ran = false;
     g_full_screen = false;
@@ -82,7 +82,7 @@ class DialogUseTest : public RecordingWindow {
   }
 
   INT_PTR Run(std::function<void(HWND)> action) {
-    testing_platform::ScriptDialog(std::move(action));
+    platform::testing::ScriptDialog(std::move(action));
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(DLG_SELECT_DEVICE), owner_, &TestDialogProc,
                            1234);
   }
@@ -112,22 +112,22 @@ TEST_F(DialogUseTest, TheProgramsOwnChangesSendNothingAndTheListsAnswerAsUnsorte
     EnableWindow(GetDlgItem(dlg, CTL_ADAPTER_LIST), FALSE);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, CTL_ADAPTER_LIST)));
     EXPECT_TRUE(g_commands.empty());
-    testing_platform::ClickButton(dlg, IDCANCEL);
+    platform::testing::ClickButton(dlg, IDCANCEL);
   });
   EXPECT_EQ(g_param_seen, 1234);
 }
 
 TEST_F(DialogUseTest, APickAndARadioClickChangeTheControlBeforeTheirOneNotification) {
   INT_PTR result = Run([](HWND dlg) {
-    EXPECT_TRUE(testing_platform::PickComboItem(dlg, CTL_ADAPTER_LIST, 2));
-    EXPECT_TRUE(testing_platform::ClickButton(dlg, CTL_FULLSCREEN_RADIO));
+    EXPECT_TRUE(platform::testing::PickComboItem(dlg, CTL_ADAPTER_LIST, 2));
+    EXPECT_TRUE(platform::testing::ClickButton(dlg, CTL_FULLSCREEN_RADIO));
     // Disabled controls and missing entries take nothing and send nothing.
     EnableWindow(GetDlgItem(dlg, CTL_DEVICE_LIST), FALSE);
-    EXPECT_FALSE(testing_platform::PickComboItem(dlg, CTL_DEVICE_LIST, 1));
-    EXPECT_FALSE(testing_platform::PickComboItem(dlg, CTL_ADAPTER_LIST, 3));
+    EXPECT_FALSE(platform::testing::PickComboItem(dlg, CTL_DEVICE_LIST, 1));
+    EXPECT_FALSE(platform::testing::PickComboItem(dlg, CTL_ADAPTER_LIST, 3));
     EnableWindow(GetDlgItem(dlg, CTL_WINDOWED_RADIO), FALSE);
-    EXPECT_FALSE(testing_platform::ClickButton(dlg, CTL_WINDOWED_RADIO));
-    EXPECT_TRUE(testing_platform::ClickButton(dlg, IDOK));
+    EXPECT_FALSE(platform::testing::ClickButton(dlg, CTL_WINDOWED_RADIO));
+    EXPECT_TRUE(platform::testing::ClickButton(dlg, IDOK));
   });
   EXPECT_EQ(result, 77);
   ASSERT_EQ(g_commands.size(), 3u);
@@ -139,7 +139,7 @@ TEST_F(DialogUseTest, APickAndARadioClickChangeTheControlBeforeTheirOneNotificat
   EXPECT_EQ(g_commands[1].window_check, BST_UNCHECKED);
   EXPECT_EQ(g_commands[1].full_screen_check, BST_CHECKED);
   EXPECT_EQ(g_commands[2].id, IDOK);
-  EXPECT_EQ(testing_platform::DialogLog(), std::vector<std::string>{"Select Device"});
+  EXPECT_EQ(platform::testing::DialogLog(), std::vector<std::string>{"Select Device"});
 }
 
 TEST_F(DialogUseTest, EnterIsTheDefaultButtonOrTheFocusedOneEscAndTheCaptionAreCancel) {
@@ -149,17 +149,17 @@ TEST_F(DialogUseTest, EnterIsTheDefaultButtonOrTheFocusedOneEscAndTheCaptionAreC
     int command;
   };
   const Case cases[] = {
-      {"Enter on a list", [](HWND d) { testing_platform::PressDialogKey(d, VK_RETURN); }, IDOK},
+      {"Enter on a list", [](HWND d) { platform::testing::PressDialogKey(d, VK_RETURN); }, IDOK},
       {"Enter on Cancel",
        [](HWND d) {
-         for (int i = 0; i < 5; ++i) testing_platform::PressDialogKey(d, VK_TAB);
-         EXPECT_EQ(testing_platform::FocusedDialogControl(d), IDCANCEL);
-         testing_platform::PressDialogKey(d, VK_RETURN);
+         for (int i = 0; i < 5; ++i) platform::testing::PressDialogKey(d, VK_TAB);
+         EXPECT_EQ(platform::testing::FocusedDialogControl(d), IDCANCEL);
+         platform::testing::PressDialogKey(d, VK_RETURN);
        },
        IDCANCEL},
-      {"Esc", [](HWND d) { testing_platform::PressDialogKey(d, VK_ESCAPE); }, IDCANCEL},
-      {"caption close", [](HWND d) { testing_platform::CloseDialog(d); }, IDCANCEL},
-      {"Alt+F4", [](HWND d) { testing_platform::PressDialogKey(d, VK_F4, false, true); }, IDCANCEL},
+      {"Esc", [](HWND d) { platform::testing::PressDialogKey(d, VK_ESCAPE); }, IDCANCEL},
+      {"caption close", [](HWND d) { platform::testing::CloseDialog(d); }, IDCANCEL},
+      {"Alt+F4", [](HWND d) { platform::testing::PressDialogKey(d, VK_F4, false, true); }, IDCANCEL},
   };
   for (const Case& c : cases) {
     g_commands.clear();
@@ -184,16 +184,16 @@ TEST_F(DialogUseTest, TabWalksTheStopsInTemplateOrderSkippingDisabledOnesAndARad
   for (const Case& c : cases) {
     g_full_screen = c.full_screen;
     Run([&c](HWND d) {
-      EXPECT_EQ(testing_platform::FocusedDialogControl(d), CTL_ADAPTER_LIST);
+      EXPECT_EQ(platform::testing::FocusedDialogControl(d), CTL_ADAPTER_LIST);
       for (int id : c.forward) {
-        testing_platform::PressDialogKey(d, VK_TAB);
-        EXPECT_EQ(testing_platform::FocusedDialogControl(d), id) << c.full_screen;
+        platform::testing::PressDialogKey(d, VK_TAB);
+        EXPECT_EQ(platform::testing::FocusedDialogControl(d), id) << c.full_screen;
       }
       for (size_t i = c.forward.size() - 1; i-- > 0;) {
-        testing_platform::PressDialogKey(d, VK_TAB, true);
-        EXPECT_EQ(testing_platform::FocusedDialogControl(d), c.forward[i]) << c.full_screen;
+        platform::testing::PressDialogKey(d, VK_TAB, true);
+        EXPECT_EQ(platform::testing::FocusedDialogControl(d), c.forward[i]) << c.full_screen;
       }
-      testing_platform::PressDialogKey(d, VK_ESCAPE);
+      platform::testing::PressDialogKey(d, VK_ESCAPE);
     });
   }
   EXPECT_EQ(g_commands.size(), 2u);  // only the two Esc presses notified anyone
@@ -201,17 +201,17 @@ TEST_F(DialogUseTest, TabWalksTheStopsInTemplateOrderSkippingDisabledOnesAndARad
 
 TEST_F(DialogUseTest, ArrowsCheckTheNextRadioButtonAndStepThroughAListEachWithItsNotification) {
   Run([](HWND d) {
-    testing_platform::PressDialogKey(d, VK_DOWN);  // the adapter list: first -> second
-    EXPECT_EQ(testing_platform::ReadCombo(d, CTL_ADAPTER_LIST).selected, 1);
-    testing_platform::PressDialogKey(d, VK_UP);
-    testing_platform::PressDialogKey(d, VK_UP);  // already at the top: nothing
-    testing_platform::PressDialogKey(d, VK_TAB);
-    testing_platform::PressDialogKey(d, VK_TAB);  // the window button
-    testing_platform::PressDialogKey(d, VK_DOWN);
-    EXPECT_EQ(testing_platform::FocusedDialogControl(d), CTL_FULLSCREEN_RADIO);
+    platform::testing::PressDialogKey(d, VK_DOWN);  // the adapter list: first -> second
+    EXPECT_EQ(platform::testing::ReadCombo(d, CTL_ADAPTER_LIST).selected, 1);
+    platform::testing::PressDialogKey(d, VK_UP);
+    platform::testing::PressDialogKey(d, VK_UP);  // already at the top: nothing
+    platform::testing::PressDialogKey(d, VK_TAB);
+    platform::testing::PressDialogKey(d, VK_TAB);  // the window button
+    platform::testing::PressDialogKey(d, VK_DOWN);
+    EXPECT_EQ(platform::testing::FocusedDialogControl(d), CTL_FULLSCREEN_RADIO);
     EXPECT_EQ(IsDlgButtonChecked(d, CTL_FULLSCREEN_RADIO), static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(d, CTL_WINDOWED_RADIO), static_cast<UINT>(BST_UNCHECKED));
-    testing_platform::PressDialogKey(d, VK_ESCAPE);
+    platform::testing::PressDialogKey(d, VK_ESCAPE);
   });
   ASSERT_EQ(g_commands.size(), 4u);
   EXPECT_EQ(g_commands[0].code, CBN_SELENDOK);
@@ -224,11 +224,11 @@ TEST_F(DialogUseTest, ArrowsCheckTheNextRadioButtonAndStepThroughAListEachWithIt
 
 TEST_F(DialogUseTest, MnemonicsFocusTheLabelledControlOrClickTheButton) {
   Run([](HWND d) {
-    testing_platform::PressDialogKey(d, 'F', false, true);  // "&Fullscreen mode:"
+    platform::testing::PressDialogKey(d, 'F', false, true);  // "&Fullscreen mode:"
     EXPECT_EQ(IsDlgButtonChecked(d, CTL_FULLSCREEN_RADIO), static_cast<UINT>(BST_CHECKED));
-    testing_platform::PressDialogKey(d, 'M', false, true);  // "&Multisample Type:" labels the list
-    EXPECT_EQ(testing_platform::FocusedDialogControl(d), CTL_MULTISAMPLE_LIST);
-    testing_platform::PressDialogKey(d, VK_ESCAPE);
+    platform::testing::PressDialogKey(d, 'M', false, true);  // "&Multisample Type:" labels the list
+    EXPECT_EQ(platform::testing::FocusedDialogControl(d), CTL_MULTISAMPLE_LIST);
+    platform::testing::PressDialogKey(d, VK_ESCAPE);
   });
   ASSERT_EQ(g_commands.size(), 2u);
   EXPECT_EQ(g_commands[0].id, CTL_FULLSCREEN_RADIO);
@@ -251,10 +251,10 @@ TEST_F(DialogUseTest, TheOwnerIsDisabledOnlyWhileTheDialogRunsAndADialogLeftOpen
 }
 
 TEST_F(DialogUseTest, ADialogThatCannotBeShownOrEndsAtOnceNeverRunsItsLoop) {
-  testing_platform::FailNextDialog();
+  platform::testing::FailNextDialog();
   EXPECT_EQ(Run([](HWND) { ADD_FAILURE() << "no dialog"; }), -1);
   EXPECT_FALSE(g_init_ran);
-  testing_platform::ClearDialogLog();
+  platform::testing::ClearDialogLog();
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), owner_, &TestDialogProc, 0), -1);
   g_end_in_init = 5;
   EXPECT_EQ(Run([](HWND) { ADD_FAILURE() << "ended in WM_INITDIALOG"; }), 5);

@@ -163,8 +163,8 @@ TEST_F(GlyphSheet, BottomUpSectionsStoreTheTopRowLast) {
 }
 
 TEST(GdiBadInput, UnsupportedSectionsAndFontsFailWithADebugLine) {
-  testing_platform::CaptureDebugOutput();
-  testing_platform::ClearDebugOutput();
+  platform::testing::CaptureDebugOutput();
+  platform::testing::ClearDebugOutput();
   HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO bmi = {};
   bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
@@ -177,10 +177,10 @@ TEST(GdiBadInput, UnsupportedSectionsAndFontsFailWithADebugLine) {
   EXPECT_EQ(CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
   EXPECT_EQ(CreateFontA(-100000, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"), nullptr);
   DeleteDC(dc);
-  std::string out = testing_platform::DebugOutput();
+  std::string out = platform::testing::DebugOutput();
   EXPECT_NE(out.find("CreateDIBSection"), std::string::npos);
   EXPECT_NE(out.find("CreateFontA"), std::string::npos);
-  testing_platform::StopCapturingDebugOutput();
+  platform::testing::StopCapturingDebugOutput();
 }
 
 TEST(MulDiv, RoundsHalfAwayFromZeroWithAWideProduct) {
@@ -203,7 +203,7 @@ TEST_F(WindowText, DrawTextCentresOneLineInTheClientArea) {
   EXPECT_GT(DrawTextA(dc, "Loading... Please wait", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
   ReleaseDC(h, dc);
   int w = 0, hgt = 0;
-  std::vector<uint32_t> px = testing_platform::CaptureClient(h, &w, &hgt);
+  std::vector<uint32_t> px = platform::testing::CaptureClient(h, &w, &hgt);
   ASSERT_EQ(w, 500);
   ASSERT_EQ(hgt, 375);
   Ink ink = FindInk(px.data(), w, hgt, 0xFFFFFF);

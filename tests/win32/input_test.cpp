@@ -30,10 +30,10 @@ TEST_F(InputTest, AcceleratorTableMatchesKeysAndModifiersExactly) {
   };
   for (const Case& c : cases) {
     Log().clear();
-    for (int k : c.hold) testing_platform::PressKey(h, k);
-    testing_platform::PressKey(h, c.key);
-    testing_platform::ReleaseKey(h, c.key);
-    for (auto k = c.hold.rbegin(); k != c.hold.rend(); ++k) testing_platform::ReleaseKey(h, *k);
+    for (int k : c.hold) platform::testing::PressKey(h, k);
+    platform::testing::PressKey(h, c.key);
+    platform::testing::ReleaseKey(h, c.key);
+    for (auto k = c.hold.rbegin(); k != c.hold.rend(); ++k) platform::testing::ReleaseKey(h, *k);
     MSG msg;
     int consumed = 0;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -57,10 +57,10 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   Log().clear();
   SHORT enter_before = GetKeyState(VK_RETURN);
   SHORT caps_before = GetKeyState(VK_CAPITAL);
-  testing_platform::PressKey(h, VK_MENU);
-  testing_platform::TapKey(h, VK_RETURN);
-  testing_platform::ReleaseKey(h, VK_MENU);
-  testing_platform::TapKey(h, VK_RETURN);
+  platform::testing::PressKey(h, VK_MENU);
+  platform::testing::TapKey(h, VK_RETURN);
+  platform::testing::ReleaseKey(h, VK_MENU);
+  platform::testing::TapKey(h, VK_RETURN);
   Drain();
   std::vector<UINT> keys;
   for (const auto& r : Log())
@@ -69,11 +69,11 @@ TEST_F(InputTest, AltHeldKeysAreSystemKeys) {
   // As of the messages retrieved: two presses of Enter toggled it back.
   EXPECT_EQ(GetKeyState(VK_RETURN), enter_before);
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
-  testing_platform::PressKey(h, VK_CAPITAL);
+  platform::testing::PressKey(h, VK_CAPITAL);
   EXPECT_EQ(GetKeyState(VK_CAPITAL), caps_before) << "not yet retrieved";
   Drain();
   EXPECT_EQ(static_cast<uint16_t>(GetKeyState(VK_CAPITAL)), 0x8000u | ((caps_before & 1) ^ 1));
-  testing_platform::ReleaseKey(h, VK_CAPITAL);
+  platform::testing::ReleaseKey(h, VK_CAPITAL);
   Drain();
   EXPECT_EQ(GetKeyState(VK_CAPITAL), (caps_before & 1) ^ 1);
 }
@@ -82,8 +82,8 @@ TEST_F(InputTest, MenuBarPickPostsTheCommandAfterTheLoop) {
   HWND h = Open(400, 300, true);
   Drain();
   Log().clear();
-  EXPECT_FALSE(testing_platform::PickMenuItem(h, 40003)) << "not on the menu";
-  ASSERT_TRUE(testing_platform::PickMenuItem(h, 40002));
+  EXPECT_FALSE(platform::testing::PickMenuItem(h, 40003)) << "not on the menu";
+  ASSERT_TRUE(platform::testing::PickMenuItem(h, 40002));
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP}));
   Drain();
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP, WM_COMMAND}));
@@ -104,16 +104,16 @@ TEST_F(InputTest, RightClickOpensTheContextMenuAndItsPickIsPostedAfterTheLoop) {
     DestroyMenu(menu);
     return true;
   };
-  testing_platform::ClearPopupLog();
-  testing_platform::ScriptPopupPicks({40006});
-  testing_platform::MouseButton(h, 3, true, 30, 40);
-  testing_platform::MouseButton(h, 3, false, 30, 40);
+  platform::testing::ClearPopupLog();
+  platform::testing::ScriptPopupPicks({40006});
+  platform::testing::MouseButton(h, 3, true, 30, 40);
+  platform::testing::MouseButton(h, 3, false, 30, 40);
   Log().clear();
   Drain();
   EXPECT_EQ(where.x, w.left + 30);
   EXPECT_EQ(where.y, w.top + 20 + 40);
-  ASSERT_EQ(testing_platform::PopupLog().size(), 1u);
-  EXPECT_EQ(testing_platform::PopupLog()[0].commands, (std::vector<UINT>{40002, 40006}));
+  ASSERT_EQ(platform::testing::PopupLog().size(), 1u);
+  EXPECT_EQ(platform::testing::PopupLog()[0].commands, (std::vector<UINT>{40002, 40006}));
   std::vector<UINT> order;
   for (const auto& r : Log())
     if (r.msg != WM_RBUTTONUP) order.push_back(r.msg);
@@ -125,19 +125,19 @@ TEST_F(InputTest, WhileABoxIsUpOnlyPaintsReachTheWindow) {
   HWND h = Open();
   Drain();
   Log().clear();
-  testing_platform::ClearMessageBoxLog();
-  testing_platform::ScriptMessageBoxAnswers({IDNO});
-  testing_platform::DuringNextMessageBox([h] {
-    testing_platform::UserClose(h);
-    testing_platform::PressKey(h, VK_ESCAPE);
-    testing_platform::Expose(h);
+  platform::testing::ClearMessageBoxLog();
+  platform::testing::ScriptMessageBoxAnswers({IDNO});
+  platform::testing::DuringNextMessageBox([h] {
+    platform::testing::UserClose(h);
+    platform::testing::PressKey(h, VK_ESCAPE);
+    platform::testing::Expose(h);
   });
   int answer = MessageBoxA(nullptr, "Error 4434  Contine? (or NO to throw)", "ERROR", 0x2014);
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(Messages(), std::vector<UINT>{WM_PAINT});
   EXPECT_TRUE(IsWindow(h));
-  ASSERT_EQ(testing_platform::MessageBoxLog().size(), 1u);
-  EXPECT_EQ(testing_platform::MessageBoxLog()[0].type, 0x2014u);
+  ASSERT_EQ(platform::testing::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(platform::testing::MessageBoxLog()[0].type, 0x2014u);
   // The close and the key come once the box is gone.
   Drain();
   EXPECT_FALSE(IsWindow(h));
@@ -156,26 +156,26 @@ TEST_F(InputTest, KeyboardDeviceReadsKeysOnlyWhileItsWindowIsInTheForeground) {
   ASSERT_EQ(kbd->SetCooperativeLevel(h, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY), DI_OK);
   ASSERT_EQ(kbd->Acquire(), DI_OK);
   BYTE keys[256];
-  testing_platform::PressDik(h, DIK_RIGHT);
-  testing_platform::PressKey(h, 'Z');
+  platform::testing::PressDik(h, DIK_RIGHT);
+  platform::testing::PressKey(h, 'Z');
   Drain();
   ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
   EXPECT_EQ(keys[DIK_RIGHT], 0x80);
   EXPECT_EQ(keys[DIK_Z], 0x80);
   EXPECT_EQ(keys[DIK_LEFT], 0);
   // The window loses the foreground: the device is lost once, then not acquired.
-  testing_platform::LoseFocus(h);
+  platform::testing::LoseFocus(h);
   Drain();
   EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_INPUTLOST);
   EXPECT_EQ(kbd->GetDeviceState(256, keys), DIERR_NOTACQUIRED);
   EXPECT_EQ(kbd->Acquire(), DIERR_OTHERAPPHASPRIO);
-  testing_platform::GainFocus(h);
+  platform::testing::GainFocus(h);
   Drain();
   ASSERT_EQ(kbd->Acquire(), DI_OK);
   ASSERT_EQ(kbd->GetDeviceState(256, keys), DI_OK);
   EXPECT_EQ(keys[DIK_RIGHT], 0) << "keys held when the focus went are released";
-  testing_platform::ReleaseDik(h, DIK_RIGHT);
-  testing_platform::ReleaseKey(h, 'Z');
+  platform::testing::ReleaseDik(h, DIK_RIGHT);
+  platform::testing::ReleaseKey(h, 'Z');
   Drain();
   EXPECT_EQ(kbd->GetDeviceState(255, keys), DIERR_INVALIDPARAM);
   EXPECT_EQ(kbd->Release(), 0u);

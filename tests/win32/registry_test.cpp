@@ -54,11 +54,11 @@ int InChild(F body) {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = testing_platform::UseTemporaryRegistry();
-    testing_platform::CaptureDebugOutput();
-    testing_platform::ClearDebugOutput();
+    folder_ = platform::testing::UseTemporaryRegistry();
+    platform::testing::CaptureDebugOutput();
+    platform::testing::ClearDebugOutput();
   }
-  void TearDown() override { testing_platform::StopCapturingDebugOutput(); }
+  void TearDown() override { platform::testing::StopCapturingDebugOutput(); }
   std::string folder_;
 };
 
@@ -123,7 +123,7 @@ TEST_F(Registry, QueriesFailForMissingValuesAndSmallBuffers) {
             ERROR_MORE_DATA);
   EXPECT_EQ(size, sizeof text);
   EXPECT_EQ(v, 7u) << "nothing written";
-  EXPECT_NE(testing_platform::DebugOutput().find("RegQueryValueExA"), std::string::npos);
+  EXPECT_NE(platform::testing::DebugOutput().find("RegQueryValueExA"), std::string::npos);
   // A short value reads as the bytes stored and says how many.
   WORD two = 5;
   ASSERT_EQ(RegSetValueExA(key, "Short", 0, REG_BINARY, reinterpret_cast<BYTE*>(&two), 2), ERROR_SUCCESS);
@@ -190,7 +190,7 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndItsReadableValuesStay) {
   EXPECT_EQ(v, 640u);
   EXPECT_EQ(ReadDword(key, "Height", &v), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(ReadFile(folder_ + "/registry.damaged"), damaged) << "kept as it was";
-  EXPECT_NE(testing_platform::DebugOutput().find("damaged"), std::string::npos);
+  EXPECT_NE(platform::testing::DebugOutput().find("damaged"), std::string::npos);
   ASSERT_EQ(WriteDword(key, "Height", 480), ERROR_SUCCESS);
   RegCloseKey(key);
   std::string now = ReadFile(folder_ + "/registry");

@@ -13,10 +13,10 @@ namespace {
 class DebugCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_platform::CaptureDebugOutput();
-    testing_platform::ClearDebugOutput();
+    platform::testing::CaptureDebugOutput();
+    platform::testing::ClearDebugOutput();
   }
-  void TearDown() override { testing_platform::StopCapturingDebugOutput(); }
+  void TearDown() override { platform::testing::StopCapturingDebugOutput(); }
 };
 
 using Resources = DebugCapture;
@@ -52,7 +52,7 @@ TEST_F(Resources, UnknownResourcesFailWithADebugLine) {
   EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(998)), nullptr);
   EXPECT_EQ(LoadResource(nullptr, nullptr), nullptr);
   EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
-  std::string out = testing_platform::DebugOutput();
+  std::string out = platform::testing::DebugOutput();
   EXPECT_NE(out.find("FindResourceA: no resource \"NOPE\""), std::string::npos);
   EXPECT_NE(out.find("LoadMenuA"), std::string::npos);
 }
@@ -131,7 +131,7 @@ TEST_F(Paths, FullPathsFilePartsAndShortBuffers) {
   EXPECT_EQ(n, std::strlen("/a/long/name.txt") + 1);
   EXPECT_STREQ(buf, "untouched");
   EXPECT_EQ(GetCurrentDirectoryA(2, buf), std::strlen(cwd) + 1);
-  EXPECT_NE(testing_platform::DebugOutput().find("GetFullPathNameA"), std::string::npos);
+  EXPECT_NE(platform::testing::DebugOutput().find("GetFullPathNameA"), std::string::npos);
   EXPECT_EQ(GetFullPathNameA("", sizeof buf, buf, &part), 0u);
 }
 
@@ -198,27 +198,27 @@ TEST(Clock, CountsNanosecondsFromStartPlusOneSecondAndCanBeDrivenByHand) {
   ASSERT_TRUE(QueryPerformanceCounter(&t));
   EXPECT_GE(t.QuadPart, 1000000000);
   EXPECT_LT(t.QuadPart, 1000000000LL + 3600LL * 1000000000LL);
-  testing_platform::UseManualClock(5000000000LL);
+  platform::testing::UseManualClock(5000000000LL);
   QueryPerformanceCounter(&t);
   EXPECT_EQ(t.QuadPart, 5000000000LL);
   DWORD ms = timeGetTime();
   EXPECT_EQ(ms, 5000u);
-  testing_platform::AdvanceClockSeconds(1.5);
+  platform::testing::AdvanceClockSeconds(1.5);
   QueryPerformanceCounter(&t);
   EXPECT_EQ(t.QuadPart, 6500000000LL);
   EXPECT_EQ(timeGetTime() - ms, 1500u);
-  testing_platform::UseRealClock();
+  platform::testing::UseRealClock();
 }
 
 TEST(DebugOutput, EachCallIsCapturedAsWritten) {
-  testing_platform::CaptureDebugOutput();
-  testing_platform::ClearDebugOutput();
+  platform::testing::CaptureDebugOutput();
+  platform::testing::ClearDebugOutput();
   OutputDebugStringA("vantrell(12): ");
   OutputDebugStringA("CreateDevice");
   OutputDebugStringA(nullptr);
   OutputDebugStringA("\n");
-  EXPECT_EQ(testing_platform::DebugOutput(), "vantrell(12): CreateDevice\n");
-  testing_platform::StopCapturingDebugOutput();
+  EXPECT_EQ(platform::testing::DebugOutput(), "vantrell(12): CreateDevice\n");
+  platform::testing::StopCapturingDebugOutput();
 }
 
 }  // namespace

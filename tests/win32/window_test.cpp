@@ -25,8 +25,8 @@ TEST_F(WindowTest, UserResizeIsOneMoveSizeLoopWithFinalRects) {
   Drain();
   Log().clear();
   RECT seen_at_exit = {};
-  testing_platform::UserResize(h, 640, 480);
-  testing_platform::PumpEvents();
+  platform::testing::UserResize(h, 640, 480);
+  platform::testing::PumpEvents();
   std::vector<UINT> expected = {WM_ENTERSIZEMOVE, WM_GETMINMAXINFO, WM_SIZE, WM_EXITSIZEMOVE};
   EXPECT_EQ(Messages(), expected);
   GetClientRect(h, &seen_at_exit);
@@ -41,8 +41,8 @@ TEST_F(WindowTest, UserResizeIsOneMoveSizeLoopWithFinalRects) {
 
 TEST_F(WindowTest, UserResizeBelowTheMinimumTrackingSizeStopsThere) {
   HWND h = Open(400, 300);
-  testing_platform::UserResize(h, 40, 30);
-  testing_platform::PumpEvents();
+  platform::testing::UserResize(h, 40, 30);
+  platform::testing::PumpEvents();
   RECT w;
   GetWindowRect(h, &w);
   EXPECT_EQ(w.right - w.left, 100);
@@ -53,8 +53,8 @@ TEST_F(WindowTest, UserMoveIsAPairWithoutSize) {
   HWND h = Open();
   Drain();
   Log().clear();
-  testing_platform::UserMove(h, 300, 200);
-  testing_platform::PumpEvents();
+  platform::testing::UserMove(h, 300, 200);
+  platform::testing::PumpEvents();
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_MOVE, WM_EXITSIZEMOVE}));
   RECT w;
   GetWindowRect(h, &w);
@@ -117,8 +117,8 @@ TEST_F(WindowTest, CloseBoxClosesAndNothingReachesTheDestroyedWindow) {
   HWND h = Open();
   Drain();
   Log().clear();
-  testing_platform::UserClose(h);
-  testing_platform::PumpEvents();
+  platform::testing::UserClose(h);
+  platform::testing::PumpEvents();
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
   EXPECT_FALSE(IsWindow(h));
   Log().clear();
@@ -132,10 +132,10 @@ TEST_F(WindowTest, MinimiseAndRestoreAreSizeMessages) {
   HWND h = Open();
   Drain();
   Log().clear();
-  testing_platform::UserMinimize(h);
-  testing_platform::PumpEvents();
-  testing_platform::UserRestore(h);
-  testing_platform::PumpEvents();
+  platform::testing::UserMinimize(h);
+  platform::testing::PumpEvents();
+  platform::testing::UserRestore(h);
+  platform::testing::PumpEvents();
   ASSERT_EQ(Messages(), (std::vector<UINT>{WM_SIZE, WM_SIZE}));
   EXPECT_EQ(Log()[0].wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
   EXPECT_EQ(Log()[1].wParam, static_cast<WPARAM>(SIZE_RESTORED));

@@ -5,7 +5,7 @@
 
 #include "d3d8/raster/pixel.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 inline bool Inside(const Rect& r, int x, int y) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }
@@ -49,4 +49,4 @@ void RasterLine(const PixelState& s, const Vertex& a, const Vertex& b, const Rec
   }
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -4,7 +4,7 @@
 
 #include "d3d8/raster/raster.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 // Steps along the major axis from a's pixel to b's; b's pixel is drawn when
 // last is set.
@@ -12,4 +12,4 @@ void RasterLine(const PixelState& s, const Vertex& a, const Vertex& b, const Rec
 // The pixel whose centre is nearest the point.
 void RasterPoint(const PixelState& s, const Vertex& v, const Rect& clip);
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -6,7 +6,7 @@
 
 #include "d3d8/format.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
@@ -255,4 +255,4 @@ void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src) {
     WritePixel(f, argb, p);
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

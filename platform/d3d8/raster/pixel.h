@@ -5,7 +5,7 @@
 #include "d3d8/raster/raster.h"
 #include "d3d8/raster/sampler.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 // The colour of one pixel from its interpolated attributes; lod[s] is the
 // level of detail of stage s.
@@ -24,4 +24,4 @@ void DrawPixel(const PixelState& s, int x, int y, float depth, const float* attr
 // Blends src with the pixel at p (in the target's format) and writes it.
 void BlendAndWrite(const PixelState& s, uint8_t* p, const Color& src);
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -10,7 +10,7 @@
 
 #include "platform/d3d8.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 constexpr int kMaxStages = 8;
 // Attributes interpolated per vertex: diffuse RGBA, specular RGBA, fog, then
@@ -93,4 +93,4 @@ struct PixelState {
   Rect scissor{0, 0, 0, 0};
 };
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

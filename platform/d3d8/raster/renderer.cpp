@@ -11,7 +11,7 @@
 #include "d3d8/raster/tile_pool.h"
 #include "d3d8/raster/triangle.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 constexpr int kTile = 64;
@@ -188,4 +188,4 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
   }
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -13,7 +13,7 @@
 
 #include "d3d8/raster/raster.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 class TilePool;
 
@@ -57,4 +57,4 @@ class Renderer {
   std::vector<Batch> queue_;
 };
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

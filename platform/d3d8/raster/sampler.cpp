@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 // A texel index along one axis by the address mode, or -1 for the border.
@@ -87,4 +87,4 @@ Color Sample(const Stage& s, float u, float v, float lod) {
   return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -3,7 +3,7 @@
 
 #include "d3d8/raster/raster.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 struct Color {
   float r, g, b, a;
@@ -19,4 +19,4 @@ inline Color Unpack(uint32_t argb) {
 // or different filters for magnifying and minifying.
 Color Sample(const Stage& stage, float u, float v, float lod);
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -1,6 +1,6 @@
 #include "d3d8/raster/tile_pool.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 TilePool::TilePool(unsigned workers) {
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
@@ -53,4 +53,4 @@ void TilePool::Run(int count, const std::function<void(int)>& job) {
   done_.wait(lock, [&] { return busy_ == 0; });
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

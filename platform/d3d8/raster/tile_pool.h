@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 class TilePool {
  public:
@@ -37,4 +37,4 @@ class TilePool {
   bool stop_ = false;
 };
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

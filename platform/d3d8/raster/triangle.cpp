@@ -5,7 +5,7 @@
 
 #include "d3d8/raster/pixel.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 namespace {
 
 constexpr int kSubBits = 4;  // positions snap to 1/16 pixel
@@ -176,4 +176,4 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
   }
 }
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

@@ -3,7 +3,7 @@
 
 #include "d3d8/raster/raster.h"
 
-namespace d3d8::raster {
+namespace platform::d3d8::raster {
 
 // Culls by the state's cull mode (clockwise on screen is the front), then
 // shades every covered pixel inside clip.
@@ -13,4 +13,4 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
 // degenerate.
 Rect TriangleBounds(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2);
 
-}  // namespace d3d8::raster
+}  // namespace platform::d3d8::raster

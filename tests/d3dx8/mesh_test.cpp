@@ -15,9 +15,9 @@
 
 namespace {
 
-using testing_platform::DeviceCall;
-using testing_platform::DeviceCallKind;
-using testing_platform::RecordingDevice;
+using platform::testing::DeviceCall;
+using platform::testing::DeviceCallKind;
+using platform::testing::RecordingDevice;
 
 #ifdef D3DERR_INVALIDCALL
 const HRESULT kInvalidCall = D3DERR_INVALIDCALL;

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(DXTraceTest, LineBoxAndResult) {
-  testing_platform::ClearMessageBoxLog();
+  platform::testing::ClearMessageBoxLog();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(E_FAIL, DXTraceA("src/music.cpp", 42, E_FAIL, "CoCreateInstance", TRUE));
   EXPECT_EQ(D3DERR_DEVICELOST, DXTraceA("a.cpp", 7, D3DERR_DEVICELOST, "Reset", FALSE));
@@ -21,7 +21,7 @@ TEST(DXTraceTest, LineBoxAndResult) {
   EXPECT_NE(std::string::npos, out.find("a.cpp(7): Reset (hr=D3DERR_DEVICELOST (0x88760868))\n"));
   EXPECT_NE(std::string::npos, out.find("b.cpp(-1):  (hr=Unknown (0x81234567))\n"));
 
-  const auto& boxes = testing_platform::MessageBoxLog();
+  const auto& boxes = platform::testing::MessageBoxLog();
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ("Unexpected error encountered", boxes[0].caption);
   EXPECT_EQ("File: src/music.cpp\nLine: 42\nError Code: E_FAIL (0x80004005)\nCalling: CoCreateInstance",
@@ -52,20 +52,20 @@ TEST(DXTraceTest, NamesOfTheSystemsCodes) {
 }
 
 TEST(DXTraceTest, LongTextsLeaveOutTheirParts) {
-  testing_platform::ClearMessageBoxLog();
+  platform::testing::ClearMessageBoxLog();
   const std::string path(2800, 'p');  // + 200 reaches 3000: no location
   ::testing::internal::CaptureStderr();
   DXTraceA(path.c_str(), 1, E_FAIL, "op", TRUE);
   const std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string::npos, out.find("ppp"));
   EXPECT_NE(std::string::npos, out.find("op (hr=E_FAIL (0x80004005))\n"));
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 
   const std::string shorter(2700, 'q');  // location kept; box too long
   ::testing::internal::CaptureStderr();
   DXTraceA(shorter.c_str(), 1, E_FAIL, std::string(200, 'o').c_str(), TRUE);
   EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find(shorter + "(1): "));
-  EXPECT_TRUE(testing_platform::MessageBoxLog().empty());
+  EXPECT_TRUE(platform::testing::MessageBoxLog().empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "d3d8/device.h"
 
-namespace d3d8 {
+namespace platform::d3d8 {
 namespace {
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -355,4 +355,4 @@ HRESULT Device::DeleteStateBlock(DWORD token) {
   return D3D_OK;
 }
 
-}  // namespace d3d8
+}  // namespace platform::d3d8

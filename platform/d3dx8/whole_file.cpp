@@ -1,9 +1,9 @@
-#include "d3dx8/file_text.h"
+#include "d3dx8/whole_file.h"
 
 #include <fstream>
 #include <sstream>
 
-namespace platform {
+namespace platform::d3dx8 {
 
 HRESULT ReadWholeFile(LPCSTR name, size_t limit, std::string* out) {
   std::string path(name);
@@ -17,4 +17,4 @@ HRESULT ReadWholeFile(LPCSTR name, size_t limit, std::string* out) {
   return out->size() > limit ? D3DXERR_INVALIDDATA : D3D_OK;
 }
 
-}  // namespace platform
+}  // namespace platform::d3dx8

@@ -7,9 +7,9 @@
 
 namespace {
 
-using testing_platform::DeviceCall;
-using testing_platform::DeviceCallKind;
-using testing_platform::RecordingDevice;
+using platform::testing::DeviceCall;
+using platform::testing::DeviceCallKind;
+using platform::testing::RecordingDevice;
 
 TEST(RecordingDevice, RecordsTransformsAndReturnsTheLastSet) {
   RecordingDevice device;
