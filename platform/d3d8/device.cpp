@@ -356,12 +356,13 @@ HRESULT Device::CopyRects(IDirect3DSurface8* src_if, const RECT* rects, UINT cou
   UINT bpp = BytesPerPixel(src.format);
   for (UINT i = 0; i < count; ++i) {
     const RECT& r = rects[i];
-    LONG dx = points ? points[i].x : r.left, dy = points ? points[i].y : r.top;
-    LONG w = r.right - r.left, h = r.bottom - r.top;
-    if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || r.right > (LONG)src.width || r.bottom > (LONG)src.height ||
-        dx < 0 || dy < 0 || dx + w > (LONG)dst.width || dy + h > (LONG)dst.height)
+    // In 64 bits: the rectangle's and the point's coordinates may be any LONG.
+    int64_t dx = points ? points[i].x : r.left, dy = points ? points[i].y : r.top;
+    int64_t w = (int64_t)r.right - r.left, h = (int64_t)r.bottom - r.top;
+    if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || r.right > (int64_t)src.width || r.bottom > (int64_t)src.height ||
+        dx < 0 || dy < 0 || dx + w > (int64_t)dst.width || dy + h > (int64_t)dst.height)
       return D3DERR_INVALIDCALL;
-    for (LONG y = 0; y < h; ++y)
+    for (int64_t y = 0; y < h; ++y)
       std::memmove(dst.Row((UINT)(dy + y)) + (UINT)dx * bpp, src.Row((UINT)(r.top + y)) + (UINT)r.left * bpp,
                    (size_t)w * bpp);
   }

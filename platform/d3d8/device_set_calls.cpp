@@ -96,7 +96,12 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* m) {
 }
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* l) {
-  if (!l || l->Type < D3DLIGHT_POINT || l->Type > D3DLIGHT_DIRECTIONAL || l->Range < 0.0f) return D3DERR_INVALIDCALL;
+  if (!l) return D3DERR_INVALIDCALL;
+  // The type is read as the 32 bits the caller stored, so any value is
+  // refused without first being taken for an enumerator.
+  uint32_t type = 0;
+  std::memcpy(&type, &l->Type, sizeof type);
+  if (type < D3DLIGHT_POINT || type > D3DLIGHT_DIRECTIONAL || !(l->Range >= 0.0f)) return D3DERR_INVALIDCALL;
   if (Recording()) {
     LightRecord& r = recording_->lights[index];
     r.has_light = true;

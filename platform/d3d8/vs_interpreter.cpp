@@ -39,7 +39,12 @@ void ReadSource(const Machine& m, DWORD tok, float out[4]) {
     case D3DSPR_TEMP: src = n < 12 ? m.r[n] : zero; break;
     case D3DSPR_INPUT: src = n < 16 ? m.v[n] : zero; break;
     case D3DSPR_CONST: {
-      if (tok & D3DVS_ADDRMODE_RELATIVE) n += (int)std::floor(m.a0 + 0.5f);
+      if (tok & D3DVS_ADDRMODE_RELATIVE) {
+        // a0.x may hold any float: an offset that leaves the constants
+        // (NaN included) reads zero, and is never converted out of range.
+        float offset = std::floor(m.a0 + 0.5f);
+        n = offset > -kShaderConstants && offset < kShaderConstants ? n + (int)offset : -1;
+      }
       src = n >= 0 && n < kShaderConstants ? m.c[n] : zero;
       break;
     }

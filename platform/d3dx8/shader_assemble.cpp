@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ const OpInfo kOps[] = {
 std::string Lower(std::string s) {
   for (char& c : s) c = (char)std::tolower((unsigned char)c);
   return s;
+}
+
+// A register or constant number: decimal digits only, at most `max`; a number
+// too long for any integer is just out of range.
+bool ParseIndex(const std::string& digits, DWORD max, DWORD* out) {
+  if (digits.empty()) return false;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (!std::isdigit((unsigned char)c)) return false;
+    value = value * 10 + (uint64_t)(c - '0');
+    if (value > max) return false;
+  }
+  *out = (DWORD)value;
+  return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -100,13 +115,7 @@ class Assembler {
   // A register name: its type and number; false if unknown.
   bool Register(const std::string& name, DWORD* type, DWORD* num) {
     std::string n = Lower(name);
-    auto number = [&](size_t from, DWORD max) {
-      if (from >= n.size()) return false;
-      for (size_t i = from; i < n.size(); ++i)
-        if (!std::isdigit((unsigned char)n[i])) return false;
-      *num = (DWORD)std::stoul(n.substr(from));
-      return *num <= max;
-    };
+    auto number = [&](size_t from, DWORD max) { return from < n.size() && ParseIndex(n.substr(from), max, num); };
     if (n == "opos") { *type = D3DSPR_RASTOUT; *num = D3DSRO_POSITION; return true; }
     if (n == "ofog") { *type = D3DSPR_RASTOUT; *num = D3DSRO_FOG; return true; }
     if (n == "opts") { *type = D3DSPR_RASTOUT; *num = D3DSRO_POINT_SIZE; return true; }
@@ -182,8 +191,7 @@ class Assembler {
       for (char c : digits)
         if (!std::isdigit((unsigned char)c)) return Fail("bad constant index '" + inside + "'");
       type = D3DSPR_CONST;
-      num = (DWORD)std::stoul(digits);
-      if (num > 95) return Fail("constant index out of range");
+      if (!ParseIndex(digits, 95, &num)) return Fail("constant index out of range");
     } else if (!Register(Trim(text), &type, &num)) {
       return Fail("bad source register '" + text + "'");
     } else if (type == D3DSPR_RASTOUT || type == D3DSPR_ATTROUT || type == D3DSPR_TEXCRDOUT || type == D3DSPR_ADDR) {
@@ -264,13 +272,17 @@ HRESULT D3DXAssembleShader(LPCVOID src, UINT len, DWORD, LPD3DXBUFFER* constants
   if (code) *code = nullptr;
   if (errors) *errors = nullptr;
   if (!src || !code) return D3DERR_INVALIDCALL;
-  Assembler a;
-  if (!a.Run(std::string(static_cast<const char*>(src), len))) {
-    if (errors) *errors = MakeBuffer(a.errors().c_str(), a.errors().size() + 1);
-    return D3DXERR_INVALIDDATA;
+  try {
+    Assembler a;
+    if (!a.Run(std::string(static_cast<const char*>(src), len))) {
+      if (errors) *errors = MakeBuffer(a.errors().c_str(), a.errors().size() + 1);
+      return D3DXERR_INVALIDDATA;
+    }
+    *code = MakeBuffer(a.tokens().data(), a.tokens().size() * sizeof(DWORD));
+    return *code ? D3D_OK : E_OUTOFMEMORY;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;  // no exception leaves the call
   }
-  *code = MakeBuffer(a.tokens().data(), a.tokens().size() * sizeof(DWORD));
-  return *code ? D3D_OK : E_OUTOFMEMORY;
 }
 
 HRESULT D3DXAssembleShaderFromFileA(LPCSTR file, DWORD flags, LPD3DXBUFFER* constants, LPD3DXBUFFER* code,

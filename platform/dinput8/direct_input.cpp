@@ -29,10 +29,10 @@ class DirectInput : public platform::com::Object<IDirectInput8A, IID_IDirectInpu
     *device = nullptr;
     if (outer) return DIERR_NOAGGREGATION;
     if (guid != GUID_SysKeyboard) {
-      platform::DebugLine("IDirectInput8::CreateDevice: only the system keyboard is available");
+      platform::win32::DebugLine("IDirectInput8::CreateDevice: only the system keyboard is available");
       return DIERR_DEVICENOTREG;
     }
-    *device = new platform::KeyboardDevice;
+    *device = new platform::dinput8::KeyboardDevice;
     return DI_OK;
   }
 };

@@ -7,7 +7,7 @@
 #include "win32/input_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::dinput8 {
 namespace {
 
 std::set<KeyboardDevice*>& Live() {
@@ -18,7 +18,7 @@ std::set<KeyboardDevice*>& Live() {
 bool Registered() {
   static bool done = false;
   if (!done) {
-    AddForegroundListener(&KeyboardDevice::OnForegroundChanged);
+    win32::AddForegroundListener(&KeyboardDevice::OnForegroundChanged);
     done = true;
   }
   return done;
@@ -35,7 +35,7 @@ KeyboardDevice::~KeyboardDevice() { Live().erase(this); }
 
 HRESULT KeyboardDevice::Acquire() {
   if (!format_set_) return DIERR_INVALIDPARAM;
-  if ((flags_ & DISCL_FOREGROUND) && (!window_ || ForegroundWindow() != window_))
+  if ((flags_ & DISCL_FOREGROUND) && (!window_ || win32::ForegroundWindow() != window_))
     return DIERR_OTHERAPPHASPRIO;
   lost_ = false;
   if (acquired_) return S_FALSE;
@@ -52,7 +52,7 @@ HRESULT KeyboardDevice::Unacquire() {
 
 HRESULT KeyboardDevice::GetDeviceState(DWORD size, LPVOID data) {
   if (!data || !format_set_ || size != 256) {
-    DebugLine("IDirectInputDevice8::GetDeviceState: wants the keyboard format and 256 bytes (got %u)",
+    win32::DebugLine("IDirectInputDevice8::GetDeviceState: wants the keyboard format and 256 bytes (got %u)",
               size);
     return DIERR_INVALIDPARAM;
   }
@@ -61,14 +61,14 @@ HRESULT KeyboardDevice::GetDeviceState(DWORD size, LPVOID data) {
     return DIERR_INPUTLOST;
   }
   if (!acquired_) return DIERR_NOTACQUIRED;
-  std::memcpy(data, DikState(), 256);
+  std::memcpy(data, win32::DikState(), 256);
   return DI_OK;
 }
 
 HRESULT KeyboardDevice::SetDataFormat(LPCDIDATAFORMAT format) {
   if (acquired_) return DIERR_ACQUIRED;
   if (!format || format->dwDataSize != 256) {
-    DebugLine("IDirectInputDevice8::SetDataFormat: the keyboard takes only the keyboard format");
+    win32::DebugLine("IDirectInputDevice8::SetDataFormat: the keyboard takes only the keyboard format");
     return DIERR_INVALIDPARAM;
   }
   format_set_ = true;
@@ -95,4 +95,4 @@ void KeyboardDevice::OnForegroundChanged(HWND, HWND new_window) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::dinput8

@@ -6,7 +6,7 @@
 #include "com/com_object.h"
 #include "platform/dinput8.h"
 
-namespace platform {
+namespace platform::dinput8 {
 
 class KeyboardDevice : public com::Object<IDirectInputDevice8A, IID_IDirectInputDevice8A> {
  public:
@@ -30,4 +30,4 @@ class KeyboardDevice : public com::Object<IDirectInputDevice8A, IID_IDirectInput
   bool lost_ = false;  // lost to another window; the next read says so once
 };
 
-}  // namespace platform
+}  // namespace platform::dinput8

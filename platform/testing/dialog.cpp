@@ -24,14 +24,14 @@ std::vector<std::string>& Log() {
 bool g_fail_next = false;
 
 void Settle(HWND dialog) {
-  platform::PumpEvents();
-  if (platform::Dialog* d = platform::FindDialog(dialog)) platform::ProcessDialogMessages(*d);
+  platform::win32::PumpEvents();
+  if (platform::win32::Dialog* d = platform::win32::FindDialog(dialog)) platform::win32::ProcessDialogMessages(*d);
 }
 
 // Installed before main, so every dialog a test opens is driven from here.
 struct Installer {
   Installer() {
-    platform::DialogHooks hooks;
+    platform::win32::DialogHooks hooks;
     hooks.refuse = [] {
       bool fail = g_fail_next;
       g_fail_next = false;
@@ -46,7 +46,7 @@ struct Installer {
       Drivers().pop_front();
       driver(dialog);
     };
-    platform::SetDialogHooks(hooks);
+    platform::win32::SetDialogHooks(hooks);
   }
 } g_installer;
 
@@ -65,7 +65,7 @@ void ClearDialogLog() {
 ComboState ReadCombo(HWND dialog, int id) {
   ComboState s{{}, {}, CB_ERR, false};
   HWND h = GetDlgItem(dialog, id);
-  platform::Control* c = platform::FindControl(h);
+  platform::win32::Control* c = platform::win32::FindControl(h);
   if (!c) return s;
   for (const auto& item : c->items) {
     s.texts.push_back(item.text);
@@ -77,25 +77,25 @@ ComboState ReadCombo(HWND dialog, int id) {
 }
 
 int FocusedDialogControl(HWND dialog) {
-  platform::Dialog* d = platform::FindDialog(dialog);
+  platform::win32::Dialog* d = platform::win32::FindDialog(dialog);
   return d && d->focus ? GetDlgCtrlID(d->focus) : 0;
 }
 
 bool PickComboItem(HWND dialog, int id, int index) {
   HWND h = GetDlgItem(dialog, id);
-  platform::Dialog* d = platform::FindDialog(dialog);
-  if (!d || !platform::ControlUsable(h)) return false;
-  platform::SetDialogFocus(*d, h);
-  return platform::UserPickItem(h, index);
+  platform::win32::Dialog* d = platform::win32::FindDialog(dialog);
+  if (!d || !platform::win32::ControlUsable(h)) return false;
+  platform::win32::SetDialogFocus(*d, h);
+  return platform::win32::UserPickItem(h, index);
 }
 
 bool ClickButton(HWND dialog, int id) {
   HWND h = GetDlgItem(dialog, id);
-  platform::Dialog* d = platform::FindDialog(dialog);
-  platform::Control* c = platform::FindControl(h);
-  if (!d || !c || !platform::ControlUsable(h)) return false;
-  if (!platform::IsPushButton(*c)) platform::SetDialogFocus(*d, h);
-  return platform::UserClickButton(h);
+  platform::win32::Dialog* d = platform::win32::FindDialog(dialog);
+  platform::win32::Control* c = platform::win32::FindControl(h);
+  if (!d || !c || !platform::win32::ControlUsable(h)) return false;
+  if (!platform::win32::IsPushButton(*c)) platform::win32::SetDialogFocus(*d, h);
+  return platform::win32::UserClickButton(h);
 }
 
 void PressDialogKey(HWND dialog, int vk, bool shift, bool alt) {

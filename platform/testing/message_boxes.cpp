@@ -28,7 +28,7 @@ int Answer(HWND, const char* text, const char* caption, UINT type) {
     Actions().pop_front();
     action();
   }
-  int answer = platform::DefaultMessageBoxAnswer(type);
+  int answer = platform::win32::DefaultMessageBoxAnswer(type);
   if (!Answers().empty()) {
     answer = Answers().front();
     Answers().pop_front();
@@ -39,7 +39,7 @@ int Answer(HWND, const char* text, const char* caption, UINT type) {
 
 // Installed before main, so every box a test raises is logged and answered.
 struct Installer {
-  Installer() { platform::SetMessageBoxHook(&Answer); }
+  Installer() { platform::win32::SetMessageBoxHook(&Answer); }
 } g_installer;
 
 }  // namespace

@@ -14,8 +14,8 @@ UINT IndicesPerPrimitives(D3DPRIMITIVETYPE type, UINT count) {
     case D3DPT_TRIANGLELIST: return count * 3;
     case D3DPT_TRIANGLESTRIP:
     case D3DPT_TRIANGLEFAN: return count + 2;
+    default: return 0;
   }
-  return 0;
 }
 
 }  // namespace

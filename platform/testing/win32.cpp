@@ -25,10 +25,10 @@ std::string& Captured() {
 void Sink(const std::string& text) { Captured() += text; }
 
 void Inject(HWND hWnd, platform::backend::Event e) {
-  platform::Window* w = platform::FindWindowRecord(hWnd);
+  platform::win32::Window* w = platform::win32::FindWindowRecord(hWnd);
   if (!w) return;
   e.window = w->backend_id;
-  platform::InjectEvent(e);
+  platform::win32::InjectEvent(e);
 }
 
 void Report(HWND hWnd, platform::backend::Event::Type type) {
@@ -56,7 +56,7 @@ std::vector<PopupRecord>& Popups() {
 }
 
 void CollectCommands(HMENU menu, std::vector<UINT>* out) {
-  platform::Menu* m = platform::FindMenu(menu);
+  platform::win32::Menu* m = platform::win32::FindMenu(menu);
   if (!m) return;
   for (const auto& item : m->items) {
     if (item.submenu)
@@ -68,7 +68,7 @@ void CollectCommands(HMENU menu, std::vector<UINT>* out) {
 
 struct Installer {
   Installer() {
-    platform::SetPopupChooser([](HMENU popup, int x, int y) -> UINT {
+    platform::win32::SetPopupChooser([](HMENU popup, int x, int y) -> UINT {
       PopupRecord r{x, y, {}, 0};
       CollectCommands(popup, &r.commands);
       if (!PopupPicks().empty()) {
@@ -83,23 +83,23 @@ struct Installer {
 
 }  // namespace
 
-void UseManualClock(int64_t start_ns) { platform::SetManualClock(true, start_ns); }
-void AdvanceClock(int64_t ns) { platform::AdvanceManualClock(ns); }
+void UseManualClock(int64_t start_ns) { platform::win32::SetManualClock(true, start_ns); }
+void AdvanceClock(int64_t ns) { platform::win32::AdvanceManualClock(ns); }
 void AdvanceClockSeconds(double seconds) {
-  platform::AdvanceManualClock(static_cast<int64_t>(seconds * 1e9 + 0.5));
+  platform::win32::AdvanceManualClock(static_cast<int64_t>(seconds * 1e9 + 0.5));
 }
-void UseRealClock() { platform::SetManualClock(false, 0); }
-void RemovePerformanceCounter(bool removed) { platform::SetPerformanceCounterMissing(removed); }
+void UseRealClock() { platform::win32::SetManualClock(false, 0); }
+void RemovePerformanceCounter(bool removed) { platform::win32::SetPerformanceCounterMissing(removed); }
 
-void CaptureDebugOutput() { platform::SetDebugSink(&Sink); }
+void CaptureDebugOutput() { platform::win32::SetDebugSink(&Sink); }
 std::string DebugOutput() { return Captured(); }
 void ClearDebugOutput() { Captured().clear(); }
-void StopCapturingDebugOutput() { platform::SetDebugSink(nullptr); }
+void StopCapturingDebugOutput() { platform::win32::SetDebugSink(nullptr); }
 
-void PumpEvents() { platform::PumpEvents(); }
+void PumpEvents() { platform::win32::PumpEvents(); }
 
-void PressKey(HWND hWnd, int vk) { Key(hWnd, platform::DikFromVirtualKey(vk), true); }
-void ReleaseKey(HWND hWnd, int vk) { Key(hWnd, platform::DikFromVirtualKey(vk), false); }
+void PressKey(HWND hWnd, int vk) { Key(hWnd, platform::win32::DikFromVirtualKey(vk), true); }
+void ReleaseKey(HWND hWnd, int vk) { Key(hWnd, platform::win32::DikFromVirtualKey(vk), false); }
 void TapKey(HWND hWnd, int vk) {
   PressKey(hWnd, vk);
   ReleaseKey(hWnd, vk);
@@ -136,33 +136,33 @@ void UserRestore(HWND hWnd) { Report(hWnd, platform::backend::Event::kRestored);
 void Expose(HWND hWnd) { Report(hWnd, platform::backend::Event::kExposed); }
 
 void MouseMove(HWND hWnd, int x, int y) {
-  platform::Window* w = platform::FindWindowRecord(hWnd);
+  platform::win32::Window* w = platform::win32::FindWindowRecord(hWnd);
   if (!w) return;
   platform::backend::Event e;
   e.type = platform::backend::Event::kMouseMove;
   e.x = x;
-  e.y = y + platform::MenuBarHeight(*w);
+  e.y = y + platform::win32::MenuBarHeight(*w);
   Inject(hWnd, e);
 }
 
 void MouseButton(HWND hWnd, int button, bool down, int x, int y) {
-  platform::Window* w = platform::FindWindowRecord(hWnd);
+  platform::win32::Window* w = platform::win32::FindWindowRecord(hWnd);
   if (!w) return;
   platform::backend::Event e;
   e.type = down ? platform::backend::Event::kMouseDown : platform::backend::Event::kMouseUp;
   e.button = button;
   e.x = x;
-  e.y = y + platform::MenuBarHeight(*w);
+  e.y = y + platform::win32::MenuBarHeight(*w);
   Inject(hWnd, e);
 }
 
 bool PickMenuItem(HWND hWnd, UINT command) {
   HMENU menu = GetMenu(hWnd);
-  if (!menu || !platform::MenuHasCommand(menu, command)) return false;
+  if (!menu || !platform::win32::MenuHasCommand(menu, command)) return false;
   SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hWnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
   SendMessageA(hWnd, WM_EXITMENULOOP, FALSE, 0);
-  platform::FinishMenuLoop(hWnd, command, false);
+  platform::win32::FinishMenuLoop(hWnd, command, false);
   return true;
 }
 
@@ -176,10 +176,10 @@ void ClearPopupLog() {
   PopupPicks().clear();
 }
 
-void SetIdleHandler(std::function<bool()> handler) { platform::SetIdleHandler(std::move(handler)); }
+void SetIdleHandler(std::function<bool()> handler) { platform::win32::SetIdleHandler(std::move(handler)); }
 
 std::vector<uint32_t> CaptureClient(HWND hWnd, int* width, int* height) {
-  return platform::ClientPixels(hWnd, width, height);
+  return platform::win32::ClientPixels(hWnd, width, height);
 }
 
 std::string UseTemporaryRegistry() {
@@ -196,7 +196,7 @@ std::string UseTemporaryRegistry() {
   std::string folder = root + "/" + std::to_string(n++);
   std::filesystem::create_directories(folder);
   setenv("VANTRELL_CONFIG_DIR", folder.c_str(), 1);
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   return folder;
 }
 

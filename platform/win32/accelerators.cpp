@@ -27,9 +27,9 @@ HACCEL NewTable(const ACCEL* entries, int count) {
 }  // namespace
 
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE, LPCSTR tableName) {
-  const rc::Resource* r = platform::FindModuleResource(tableName, RT_ACCELERATOR);
+  const rc::Resource* r = platform::win32::FindModuleResource(tableName, RT_ACCELERATOR);
   if (!r || !r->data) {
-    platform::DebugLine("LoadAcceleratorsA: no accelerator table");
+    platform::win32::DebugLine("LoadAcceleratorsA: no accelerator table");
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
@@ -46,14 +46,14 @@ BOOL WINAPI DestroyAcceleratorTable(HACCEL table) {
 }
 
 int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL table, LPMSG msg) {
-  if (!msg || !platform::FindWindowRecord(hWnd)) return 0;
+  if (!msg || !platform::win32::FindWindowRecord(hWnd)) return 0;
   auto it = Tables().find(reinterpret_cast<uintptr_t>(table));
   if (it == Tables().end()) return 0;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;
   bool alt = msg->message == WM_SYSKEYDOWN ? (msg->lParam & (1L << 29)) != 0
-                                           : platform::MessageKeyDown(VK_MENU);
-  bool ctrl = platform::MessageKeyDown(VK_CONTROL);
-  bool shift = platform::MessageKeyDown(VK_SHIFT);
+                                           : platform::win32::MessageKeyDown(VK_MENU);
+  bool ctrl = platform::win32::MessageKeyDown(VK_CONTROL);
+  bool shift = platform::win32::MessageKeyDown(VK_SHIFT);
   for (const ACCEL& a : it->second) {
     bool match;
     if (a.fVirt & FVIRTKEY) {

@@ -5,7 +5,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 const auto g_start = std::chrono::steady_clock::now();
@@ -33,21 +33,21 @@ void AdvanceManualClock(int64_t ns) {
 
 void SetPerformanceCounterMissing(bool missing) { g_counter_missing = missing; }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-  if (!count || platform::g_counter_missing) return FALSE;
-  count->QuadPart = platform::ClockNanoseconds();
+  if (!count || platform::win32::g_counter_missing) return FALSE;
+  count->QuadPart = platform::win32::ClockNanoseconds();
   return TRUE;
 }
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  if (!frequency || platform::g_counter_missing) return FALSE;
+  if (!frequency || platform::win32::g_counter_missing) return FALSE;
   frequency->QuadPart = 1000000000;
   return TRUE;
 }
 
-DWORD WINAPI timeGetTime() { return static_cast<DWORD>(platform::ClockNanoseconds() / 1000000); }
+DWORD WINAPI timeGetTime() { return static_cast<DWORD>(platform::win32::ClockNanoseconds() / 1000000); }
 
 DWORD WINAPI GetTickCount() { return timeGetTime(); }
 

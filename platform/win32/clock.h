@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform::win32 {
 
 int64_t ClockNanoseconds();
 
@@ -17,4 +17,4 @@ void AdvanceManualClock(int64_t ns);
 // calls fail, timeGetTime still counts.
 void SetPerformanceCounterMissing(bool missing);
 
-}  // namespace platform
+}  // namespace platform::win32

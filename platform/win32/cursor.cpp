@@ -7,7 +7,7 @@
 #include "win32/resource_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>& pixels, int bits_per_pixel = 1);
 }
 
@@ -26,12 +26,12 @@ POINT Clamp(POINT p) {
 }
 }  // namespace
 
-using namespace platform;
+using namespace platform::win32;
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
   HCURSOR old = g_cursor;
   g_cursor = cursor;
-  backend::GetVideo().SetCursorVisible(cursor != nullptr && g_show_count >= 0);
+  platform::backend::GetVideo().SetCursorVisible(cursor != nullptr && g_show_count >= 0);
   return old;
 }
 
@@ -39,7 +39,7 @@ HCURSOR WINAPI GetCursor() { return g_cursor; }
 
 int WINAPI ShowCursor(BOOL show) {
   g_show_count += show ? 1 : -1;
-  backend::GetVideo().SetCursorVisible(g_show_count >= 0 && g_cursor != nullptr);
+  platform::backend::GetVideo().SetCursorVisible(g_show_count >= 0 && g_cursor != nullptr);
   return g_show_count;
 }
 
@@ -61,11 +61,11 @@ BOOL WINAPI GetClipCursor(LPRECT rect) {
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (!point) return FALSE;
-  if (backend::GetVideo().headless()) {
+  if (platform::backend::GetVideo().headless()) {
     *point = Clamp(CursorPosition());
   } else {
     int x = 0, y = 0;
-    backend::GetVideo().GetMouse(&x, &y);
+    platform::backend::GetVideo().GetMouse(&x, &y);
     *point = Clamp(POINT{x, y});
   }
   return TRUE;
@@ -74,7 +74,7 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
 BOOL WINAPI SetCursorPos(int x, int y) {
   POINT p = Clamp(POINT{x, y});
   SetCursorPosition(p);
-  backend::GetVideo().WarpMouse(p.x, p.y);
+  platform::backend::GetVideo().WarpMouse(p.x, p.y);
   return TRUE;
 }
 

@@ -7,7 +7,7 @@
 #include "win32/window_host.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::vector<d3d8::DisplayInfo> Displays() {
@@ -53,4 +53,4 @@ struct Installer {
 // Referenced from the window code, so the installer above is always linked.
 void LinkDirect3DBridge() {}
 
-}  // namespace platform
+}  // namespace platform::win32

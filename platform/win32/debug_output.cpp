@@ -5,7 +5,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 DebugSink g_sink = nullptr;
 }
@@ -23,12 +23,12 @@ void DebugLine(const char* format, ...) {
   OutputDebugStringA(line.c_str());
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 void WINAPI OutputDebugStringA(LPCSTR text) {
   if (!text) return;
-  if (platform::g_sink) {
-    platform::g_sink(text);
+  if (platform::win32::g_sink) {
+    platform::win32::g_sink(text);
     return;
   }
   std::fputs(text, stderr);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::win32 {
 
 using DebugSink = void (*)(const std::string& text);
 // NULL puts the output back on stderr.
@@ -13,4 +13,4 @@ void SetDebugSink(DebugSink sink);
 // The platform's own reports ("RegQueryValueExA: ...") as one debug line.
 void DebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -4,7 +4,7 @@
 #include "win32/menu_state.h"
 #include "win32/window_state.h"
 
-using namespace platform;
+using namespace platform::win32;
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindowRecord(hWnd);

@@ -13,7 +13,7 @@
 #include "win32/window_host.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 constexpr const char* kDialogClass = "#32770";
@@ -188,9 +188,9 @@ void ProcessDialogMessages(Dialog& d) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
                                LPARAM param) {

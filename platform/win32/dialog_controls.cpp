@@ -8,7 +8,7 @@
 #include "win32/dialog_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::map<HWND, Control>& Controls() {
@@ -227,4 +227,4 @@ std::vector<HWND> GroupOf(HWND control) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 struct DialogHooks {
   // Asked before a dialog is made; true makes DialogBoxParamA fail (-1), as
@@ -20,4 +20,4 @@ struct DialogHooks {
 
 void SetDialogHooks(DialogHooks hooks);
 
-}  // namespace platform
+}  // namespace platform::win32

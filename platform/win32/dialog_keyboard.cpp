@@ -11,7 +11,7 @@
 #include "win32/input_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
@@ -180,4 +180,4 @@ bool HandleDialogKey(Dialog& d, const MSG& m) {
   return UseMnemonic(d, vk) || !alt;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

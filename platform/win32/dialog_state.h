@@ -15,7 +15,11 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::backend {
+class UiScreen;  // draws a dialog on the display (not used headless)
+}
+
+namespace platform::win32 {
 
 enum class ControlKind { kPushButton, kRadio, kCheckBox, kGroupBox, kStatic, kComboBox, kOther };
 
@@ -59,10 +63,6 @@ std::vector<HWND> ChildControls(HWND parent);
 // or before it that has WS_GROUP, up to the next control with WS_GROUP.
 std::vector<HWND> GroupOf(HWND control);
 
-namespace backend {
-class UiScreen;  // draws a dialog on the display (not used headless)
-}
-
 struct Dialog {
   DLGPROC proc = nullptr;
   LPARAM param = 0;
@@ -99,4 +99,4 @@ bool DialogMouse(Dialog& d, UINT msg, LPARAM lParam);
 inline int UnitsToPixelsX(int units) { return (units * 7 + 2) / 4; }
 inline int UnitsToPixelsY(int units) { return (units * 13 + 4) / 8; }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -8,7 +8,7 @@
 #include "win32/window_host.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 // The height of a drop-down list's closed box, in dialog units.
@@ -112,4 +112,4 @@ bool DialogMouse(Dialog& d, UINT msg, LPARAM lParam) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -5,7 +5,7 @@
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 WPARAM MouseKeyFlags() {
@@ -127,4 +127,4 @@ void TranslateEvent(const backend::Event& e) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -4,8 +4,8 @@
 
 #include "backend/video.h"
 
-namespace platform {
+namespace platform::win32 {
 
 void TranslateEvent(const backend::Event& event);
 
-}  // namespace platform
+}  // namespace platform::win32

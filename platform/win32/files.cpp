@@ -12,7 +12,7 @@
 #include "win32/debug_output.h"
 #include "win32/paths.h"
 
-namespace platform {
+namespace platform::win32 {
 
 std::string NativePath(const char* path) {
   std::string p(path ? path : "");
@@ -75,10 +75,10 @@ std::string CurrentDirectory() {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::win32
 
-DWORD WINAPI GetLastError() { return platform::g_last_error; }
-void WINAPI SetLastError(DWORD code) { platform::g_last_error = code; }
+DWORD WINAPI GetLastError() { return platform::win32::g_last_error; }
+void WINAPI SetLastError(DWORD code) { platform::win32::g_last_error = code; }
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
                           DWORD creation, DWORD, HANDLE) {
@@ -97,10 +97,10 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRI
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  std::string path = platform::NativePath(fileName);
+  std::string path = platform::win32::NativePath(fileName);
   int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    SetLastError(platform::ErrorFromErrno(errno));
+    SetLastError(platform::win32::ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
@@ -109,27 +109,27 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRI
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  auto* f = new platform::FileHandle;
+  auto* f = new platform::win32::FileHandle;
   f->fd = fd;
-  platform::OpenFiles().insert(f);
+  platform::win32::OpenFiles().insert(f);
   SetLastError(ERROR_SUCCESS);
   return f;
 }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
-  platform::FileHandle* f = platform::AsFile(handle);
+  platform::win32::FileHandle* f = platform::win32::AsFile(handle);
   if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   close(f->fd);
-  platform::OpenFiles().erase(f);
+  platform::win32::OpenFiles().erase(f);
   delete f;
   return TRUE;
 }
 
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID) {
-  platform::FileHandle* f = platform::AsFile(file);
+  platform::win32::FileHandle* f = platform::win32::AsFile(file);
   if (read) *read = 0;
   if (!f || (!buffer && toRead)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -140,7 +140,7 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPV
     ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + total, toRead - total);
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetLastError(platform::ErrorFromErrno(errno));
+      SetLastError(platform::win32::ErrorFromErrno(errno));
       if (read) *read = total;
       return FALSE;
     }
@@ -152,7 +152,7 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPV
 }
 
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID) {
-  platform::FileHandle* f = platform::AsFile(file);
+  platform::win32::FileHandle* f = platform::win32::AsFile(file);
   if (written) *written = 0;
   if (!f || (!buffer && toWrite)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -163,7 +163,7 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writte
     ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + total, toWrite - total);
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetLastError(platform::ErrorFromErrno(errno));
+      SetLastError(platform::win32::ErrorFromErrno(errno));
       if (written) *written = total;
       return FALSE;
     }
@@ -174,7 +174,7 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD writte
 }
 
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-  platform::FileHandle* f = platform::AsFile(file);
+  platform::win32::FileHandle* f = platform::win32::AsFile(file);
   struct stat st;
   if (!f || fstat(f->fd, &st) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -186,7 +186,7 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method) {
-  platform::FileHandle* f = platform::AsFile(file);
+  platform::win32::FileHandle* f = platform::win32::AsFile(file);
   if (!f || method > FILE_END) {
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
@@ -205,8 +205,8 @@ DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWO
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {
-  if (!fileName || unlink(platform::NativePath(fileName).c_str()) != 0) {
-    SetLastError(fileName ? platform::ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
+  if (!fileName || unlink(platform::win32::NativePath(fileName).c_str()) != 0) {
+    SetLastError(fileName ? platform::win32::ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return TRUE;
@@ -214,7 +214,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
 
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
   struct stat st;
-  if (!fileName || stat(platform::NativePath(fileName).c_str(), &st) != 0) {
+  if (!fileName || stat(platform::win32::NativePath(fileName).c_str(), &st) != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -224,11 +224,11 @@ DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
 }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-  return platform::CopyOut(platform::CurrentDirectory(), size, buffer, "GetCurrentDirectoryA");
+  return platform::win32::CopyOut(platform::win32::CurrentDirectory(), size, buffer, "GetCurrentDirectoryA");
 }
 
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
-  if (!path || chdir(platform::NativePath(path).c_str()) != 0) {
+  if (!path || chdir(platform::win32::NativePath(path).c_str()) != 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
@@ -241,10 +241,10 @@ DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* 
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::string name = platform::NativePath(fileName);
+  std::string name = platform::win32::NativePath(fileName);
   std::string full = name;
   if (name[0] != '/') {
-    full = platform::CurrentDirectory();
+    full = platform::win32::CurrentDirectory();
     full.push_back('/');
     full.append(name);
   }
@@ -269,7 +269,7 @@ DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* 
   }
   bool ends_with_separator = name.back() == '/';
   if (result.empty() || ends_with_separator) result.push_back('/');
-  DWORD n = platform::CopyOut(result, size, buffer, "GetFullPathNameA");
+  DWORD n = platform::win32::CopyOut(result, size, buffer, "GetFullPathNameA");
   if (n < size && filePart && !ends_with_separator) {
     size_t slash = result.rfind('/');
     *filePart = buffer + slash + 1;

@@ -8,7 +8,7 @@
 #include "win32/resource_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::map<uintptr_t, std::unique_ptr<GdiObject>>& Objects() {
@@ -150,9 +150,9 @@ HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<uint32_t>&
   return static_cast<HBITMAP>(h);
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 HDC WINAPI GetDC(HWND hWnd) {
   auto dc = std::make_unique<DeviceContext>();

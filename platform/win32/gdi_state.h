@@ -8,11 +8,11 @@
 
 #include "platform/win32.h"
 
-namespace platform {
-
-namespace backend {
+namespace platform::backend {
 class FontFace;
 }
+
+namespace platform::win32 {
 
 enum class GdiKind { kBitmap, kFont, kBrush };
 
@@ -80,4 +80,4 @@ inline uint32_t PixelFromColor(COLORREF c) {
 // The pixel a class background brush paints (white when there is none).
 uint32_t BrushPixel(HBRUSH brush);
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -1,6 +1,7 @@
 // GDI text: fonts from the installed faces, text colours and alignment, and
 // the text calls, drawing 8-bit coverage into the DC's pixels.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "win32/debug_output.h"
 #include "win32/gdi_state.h"
 
-namespace platform {
+namespace platform::win32 {
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object);
 
 namespace {
@@ -27,10 +28,17 @@ backend::FontFace* FaceOf(GdiObject* font) {
   return font->face.get();
 }
 
-int TextWidth(backend::FontFace* face, const char* text, int count, const INT* dx) {
-  int w = 0;
+// Text positions are kept in 64 bits: a caller's coordinates and spacings may
+// be any int, and their sums must not overflow. Only what lands inside the
+// clip (so inside the surface) is narrowed again.
+int64_t TextWidth(backend::FontFace* face, const char* text, int count, const INT* dx) {
+  int64_t w = 0;
   for (int i = 0; i < count; ++i) w += dx ? dx[i] : face->Advance(static_cast<unsigned char>(text[i]));
   return w;
+}
+
+LONG ClampToLong(int64_t v) {
+  return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 uint32_t Blend(uint32_t dst, uint32_t src, unsigned a) {
@@ -49,29 +57,29 @@ void Fill(const Surface& s, RECT r, const RECT& clip, uint32_t px) {
 
 // Draws one line with its cells' top-left at (x, y); every glyph's ink stays
 // inside its own cell and inside `clip`.
-void DrawLine(DeviceContext& dc, const Surface& s, backend::FontFace* face, int x, int y, const char* text,
+void DrawLine(DeviceContext& dc, const Surface& s, backend::FontFace* face, int64_t x, int64_t y, const char* text,
               int count, const INT* dx, bool opaque, RECT clip) {
   RECT bounds = {0, 0, s.width, s.height};
   IntersectRect(&clip, &clip, &bounds);
   int cell_h = face->ascent() + face->descent();
   uint32_t fg = PixelFromColor(dc.text_color), bg = PixelFromColor(dc.bk_color);
-  int pen = x;
+  int64_t pen = x;
   for (int i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    int advance = dx ? dx[i] : face->Advance(c);
-    RECT cell = {pen, y, pen + advance, y + cell_h};
+    int64_t advance = dx ? dx[i] : face->Advance(c);
+    RECT cell = {ClampToLong(pen), ClampToLong(y), ClampToLong(pen + advance), ClampToLong(y + cell_h)};
     RECT cell_clip;
     if (IntersectRect(&cell_clip, &cell, &clip)) {
       if (opaque) Fill(s, cell, clip, bg);
       backend::GlyphImage g;
       if (face->Render(c, &g)) {
-        int gx = pen + g.left, gy = y + face->ascent() - g.top;
+        int64_t gx = pen + g.left, gy = y + face->ascent() - g.top;
         for (int row = 0; row < g.height; ++row) {
-          int py = gy + row;
+          int64_t py = gy + row;
           if (py < cell_clip.top || py >= cell_clip.bottom) continue;
-          uint32_t* line = s.Row(py);
+          uint32_t* line = s.Row(static_cast<int>(py));
           for (int col = 0; col < g.width; ++col) {
-            int px = gx + col;
+            int64_t px = gx + col;
             if (px < cell_clip.left || px >= cell_clip.right) continue;
             unsigned a = g.coverage[static_cast<size_t>(row) * g.width + col];
             if (a) line[px] = Blend(line[px] & 0xFFFFFF, fg, a);
@@ -84,9 +92,9 @@ void DrawLine(DeviceContext& dc, const Surface& s, backend::FontFace* face, int 
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD,
                          DWORD, DWORD, DWORD, DWORD, LPCSTR faceName) {
@@ -163,28 +171,29 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
                         const INT* dx) {
   DeviceContext* d = FindDC(dc);
   if (!d || (count && !text)) return FALSE;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   Surface s = DCSurface(*d);
   if (!face || !s.valid()) return FALSE;
   int n = static_cast<int>(std::min<UINT>(count, 1 << 20));
-  int width = TextWidth(face, text, n, dx);
+  int64_t width = TextWidth(face, text, n, dx);
   int cell_h = face->ascent() + face->descent();
+  int64_t left = x, top = y;
   if (d->text_align & TA_UPDATECP) {
-    x = d->current.x;
-    y = d->current.y;
+    left = d->current.x;
+    top = d->current.y;
   }
   UINT h = d->text_align & (TA_CENTER | TA_RIGHT | TA_LEFT);
-  if (h == TA_CENTER) x -= width / 2;
-  else if (h == TA_RIGHT) x -= width;
+  if (h == TA_CENTER) left -= width / 2;
+  else if (h == TA_RIGHT) left -= width;
   UINT v = d->text_align & TA_BASELINE;
-  if (v == TA_BASELINE) y -= face->ascent();
-  else if (v == TA_BOTTOM) y -= cell_h;
+  if (v == TA_BASELINE) top -= face->ascent();
+  else if (v == TA_BOTTOM) top -= cell_h;
   RECT clip = {0, 0, s.width, s.height};
   if (rect && (options & ETO_CLIPPED)) IntersectRect(&clip, &clip, rect);
   if (rect && (options & ETO_OPAQUE)) Fill(s, *rect, clip, PixelFromColor(d->bk_color));
   bool opaque_cells = d->bk_mode == OPAQUE || (options & ETO_OPAQUE);
-  DrawLine(*d, s, face, x, y, text, n, dx, opaque_cells, clip);
-  if (d->text_align & TA_UPDATECP) d->current.x += width;
+  DrawLine(*d, s, face, left, top, text, n, dx, opaque_cells, clip);
+  if (d->text_align & TA_UPDATECP) d->current.x = ClampToLong(d->current.x + width);
   DCChanged(*d);
   return TRUE;
 }
@@ -197,9 +206,9 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
   DeviceContext* d = FindDC(dc);
   if (!d || !size || count < 0 || (count && !text)) return FALSE;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   if (!face) return FALSE;
-  size->cx = TextWidth(face, text, count, nullptr);
+  size->cx = ClampToLong(TextWidth(face, text, count, nullptr));
   size->cy = face->ascent() + face->descent();
   return TRUE;
 }
@@ -207,7 +216,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
 BOOL WINAPI GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
   DeviceContext* d = FindDC(dc);
   GdiObject* font = d ? DCFont(*d) : nullptr;
-  backend::FontFace* face = FaceOf(font);
+  platform::backend::FontFace* face = FaceOf(font);
   if (!face || !tm) return FALSE;
   std::memset(tm, 0, sizeof *tm);
   tm->tmAscent = face->ascent();
@@ -229,7 +238,7 @@ BOOL WINAPI GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
 int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   DeviceContext* d = FindDC(dc);
   if (!d || !text || !rect) return 0;
-  backend::FontFace* face = FaceOf(DCFont(*d));
+  platform::backend::FontFace* face = FaceOf(DCFont(*d));
   if (!face) return 0;
   std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
   // '&' marks a mnemonic (dropped); "&&" is one '&'.
@@ -243,7 +252,7 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     all = plain;
   }
   int cell_h = face->ascent() + face->descent();
-  int box_w = rect->right - rect->left;
+  int64_t box_w = static_cast<int64_t>(rect->right) - rect->left;
   // Lines: one with DT_SINGLELINE, else broken at '\n' and, with
   // DT_WORDBREAK, between words that would pass the right edge.
   std::vector<std::string> lines;
@@ -275,31 +284,32 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
       start = end + 1;
     }
   }
-  int widest = 0;
+  int64_t widest = 0;
   for (const auto& l : lines) widest = std::max(widest, TextWidth(face, l.data(), static_cast<int>(l.size()), nullptr));
-  int total_h = cell_h * static_cast<int>(lines.size());
+  int64_t total_h = static_cast<int64_t>(cell_h) * static_cast<int64_t>(lines.size());
+  int height = static_cast<int>(std::min<int64_t>(total_h, INT32_MAX));
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + total_h;
-    return total_h;
+    rect->right = ClampToLong(rect->left + widest);
+    rect->bottom = ClampToLong(rect->top + total_h);
+    return height;
   }
   Surface s = DCSurface(*d);
   if (!s.valid()) return 0;
-  int top = rect->top;
+  int64_t top = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - cell_h) / 2;
-    else if (format & DT_BOTTOM) top = rect->bottom - cell_h;
+    if (format & DT_VCENTER) top = rect->top + (static_cast<int64_t>(rect->bottom) - rect->top - cell_h) / 2;
+    else if (format & DT_BOTTOM) top = static_cast<int64_t>(rect->bottom) - cell_h;
   }
   RECT clip = (format & DT_NOCLIP) ? RECT{0, 0, s.width, s.height} : *rect;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    int w = TextWidth(face, l.data(), static_cast<int>(l.size()), nullptr);
-    int left = rect->left;
+    int64_t w = TextWidth(face, l.data(), static_cast<int>(l.size()), nullptr);
+    int64_t left = rect->left;
     if (format & DT_CENTER) left = rect->left + (box_w - w) / 2;
     else if (format & DT_RIGHT) left = rect->right - w;
-    DrawLine(*d, s, face, left, top + static_cast<int>(i) * cell_h, l.data(), static_cast<int>(l.size()),
+    DrawLine(*d, s, face, left, top + static_cast<int64_t>(i) * cell_h, l.data(), static_cast<int>(l.size()),
              nullptr, d->bk_mode == OPAQUE, clip);
   }
   DCChanged(*d);
-  return total_h;
+  return height;
 }

@@ -31,7 +31,7 @@ bool ReadPixels(HBITMAP bitmap, int* width, int* height, std::vector<uint32_t>* 
 
 }  // namespace
 
-using namespace platform;
+using namespace platform::win32;
 
 HICON WINAPI CreateIconIndirect(PICONINFO info) {
   if (!info) {

@@ -5,7 +5,7 @@
 #include "platform/dinput8.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 uint8_t g_dik[256];
@@ -92,6 +92,10 @@ const uint8_t* DikState() { return g_dik; }
 bool VirtualKeyDown(int vk) { return vk >= 0 && vk < 256 && g_vk[vk]; }
 
 namespace {
+// Virtual keys are 1..255; a key message can carry any wParam (a posted one
+// in particular), and one outside that range changes no state.
+bool IsVirtualKey(int vk) { return vk > 0 && vk < 256; }
+
 void SetVirtualKeys(bool* g_vk, const KeyCodes& key, bool down) {
   if (int sided = SidedVirtualKey(key.dik)) {
     g_vk[sided] = down;
@@ -104,7 +108,7 @@ void SetVirtualKeys(bool* g_vk, const KeyCodes& key, bool down) {
                 : sided == VK_LMENU    ? VK_RMENU
                                        : VK_LMENU;
     g_vk[generic] = down || g_vk[other];
-  } else if (key.vk) {
+  } else if (IsVirtualKey(key.vk)) {
     g_vk[key.vk] = down;
   }
 }
@@ -126,10 +130,10 @@ void NoteRetrievedMessage(const MSG& msg) {
     case WM_SYSKEYUP: {
       int dik = static_cast<int>((msg.lParam >> 16) & 0x7F) | ((msg.lParam & (1L << 24)) ? 0x80 : 0);
       KeyCodes k = KeyCodesFromDik(dik);
-      if (!k.vk) k.vk = static_cast<int>(msg.wParam);
+      if (!k.vk) k.vk = msg.wParam < 256 ? static_cast<int>(msg.wParam) : 0;
       bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
       // A fresh press (not a repeat) toggles the key.
-      if (down && !(msg.lParam & (1L << 30)) && k.vk > 0 && k.vk < 256) g_vk_toggled[k.vk] = !g_vk_toggled[k.vk];
+      if (down && !(msg.lParam & (1L << 30)) && IsVirtualKey(k.vk)) g_vk_toggled[k.vk] = !g_vk_toggled[k.vk];
       SetVirtualKeys(g_vk_sync, k, down);
       break;
     }
@@ -169,12 +173,12 @@ HWND SetFocusWindow(HWND hWnd) {
 POINT CursorPosition() { return g_cursor; }
 void SetCursorPosition(POINT p) { g_cursor = p; }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 SHORT WINAPI GetKeyState(int vk) {
-  return static_cast<SHORT>((platform::MessageKeyDown(vk) ? 0x8000 : 0) | (platform::MessageKeyToggled(vk) ? 1 : 0));
+  return static_cast<SHORT>((platform::win32::MessageKeyDown(vk) ? 0x8000 : 0) | (platform::win32::MessageKeyToggled(vk) ? 1 : 0));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk) {
-  return platform::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
+  return platform::win32::VirtualKeyDown(vk) ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // Key codes of one physical key, from its DirectInput code (the set-1 scan
 // code with 0x80 added for the extended keys).
@@ -46,4 +46,4 @@ HWND SetFocusWindow(HWND hWnd);
 POINT CursorPosition();
 void SetCursorPosition(POINT p);
 
-}  // namespace platform
+}  // namespace platform::win32

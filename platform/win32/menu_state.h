@@ -9,7 +9,7 @@
 #include "platform/win32.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 
 struct MenuItem {
   UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED
@@ -42,10 +42,10 @@ void FinishMenuLoop(HWND owner, UINT command, bool popup);
 using PopupChooser = std::function<UINT(HMENU popup, int x, int y)>;
 void SetPopupChooser(PopupChooser chooser);
 
-}  // namespace platform
+}  // namespace platform::win32
 
-namespace platform {
+namespace platform::win32 {
 // Shows the popup on the display and waits for a pick (SDL backend); 0 when
 // cancelled.
 UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y);
-}  // namespace platform
+}  // namespace platform::win32

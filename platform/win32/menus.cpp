@@ -9,7 +9,7 @@
 #include "win32/message_queue.h"
 #include "win32/resource_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::map<uintptr_t, std::unique_ptr<Menu>>& Menus() {
@@ -88,9 +88,9 @@ void FinishMenuLoop(HWND owner, UINT command, bool popup) {
 
 void SetPopupChooser(PopupChooser chooser) { Chooser() = std::move(chooser); }
 
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR name) {
   const rc::Resource* r = FindModuleResource(name, RT_MENU);
@@ -205,7 +205,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, L
     ModalScope modal(owner);
     if (Chooser())
       command = Chooser()(menu, x, y);
-    else if (!backend::GetVideo().headless())
+    else if (!platform::backend::GetVideo().headless())
       command = RunPopupMenu(owner, menu, x, y);
     if (command && !MenuHasCommand(menu, command)) command = 0;
   }

@@ -10,7 +10,7 @@
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 MessageBoxHook g_hook = nullptr;
@@ -74,28 +74,28 @@ int DefaultMessageBoxAnswer(UINT type) {
   return kButtons[kind][def];
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR lpText, LPCSTR lpCaption, UINT type) {
   const char* text = lpText ? lpText : "";
   const char* caption = lpCaption ? lpCaption : "Error";
   int answer;
   {
-    platform::ModalScope modal;
-    if (platform::g_hook) {
-      answer = platform::g_hook(owner, text, caption, type);
+    platform::win32::ModalScope modal;
+    if (platform::win32::g_hook) {
+      answer = platform::win32::g_hook(owner, text, caption, type);
     } else {
       answer = platform::backend::GetVideo().headless() ? -1
-                                                        : platform::ShowOnDisplay(owner, text, caption, type);
+                                                        : platform::win32::ShowOnDisplay(owner, text, caption, type);
       if (answer <= 0) {
-        answer = platform::DefaultMessageBoxAnswer(type);
+        answer = platform::win32::DefaultMessageBoxAnswer(type);
         std::fprintf(stderr, "[%s] %s (answered %d)\n", caption, text, answer);
       }
     }
     // Whatever arrived while the box was up: paints go through, the rest
     // waits for the box to go.
-    platform::PumpEvents();
-    platform::SendPendingPaints();
+    platform::win32::PumpEvents();
+    platform::win32::SendPendingPaints();
   }
   return answer;
 }

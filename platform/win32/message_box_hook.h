@@ -3,7 +3,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // Answers a box in place of the user; returns the button id.
 using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
@@ -13,4 +13,4 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // The button that answers a box of this type when nobody is there to press one.
 int DefaultMessageBoxAnswer(UINT type);
 
-}  // namespace platform
+}  // namespace platform::win32

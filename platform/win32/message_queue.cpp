@@ -8,7 +8,7 @@
 #include "win32/input_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::deque<MSG> g_posted;
@@ -105,9 +105,9 @@ void SetIdleHandler(IdleHandler handler) { g_idle = std::move(handler); }
 
 void NoteMessageTime() { g_message_time = timeGetTime(); }
 
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!FindWindowRecord(hWnd)) {
@@ -128,7 +128,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(g_posted_mutex);
     g_posted.push_back(m);
   }
-  backend::GetVideo().Wake();
+  platform::backend::GetVideo().Wake();
   return TRUE;
 }
 
@@ -174,14 +174,14 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi) {
   if (!msg) return -1;
   for (;;) {
     if (PeekMessageA(msg, hWnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    if (backend::GetVideo().headless()) {
+    if (platform::backend::GetVideo().headless()) {
       if (g_idle && g_idle()) continue;
       DebugLine("GetMessageA: nothing can arrive while headless; reporting WM_QUIT");
       Fill(msg, nullptr, WM_QUIT, 0, 0);
       return FALSE;
     }
-    backend::Event e;
-    if (!backend::GetVideo().WaitEvent(&e)) {
+    platform::backend::Event e;
+    if (!platform::backend::GetVideo().WaitEvent(&e)) {
       DebugLine("GetMessageA: waiting for events failed; reporting WM_QUIT");
       Fill(msg, nullptr, WM_QUIT, 0, 0);
       return FALSE;
@@ -193,9 +193,9 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi) {
 BOOL WINAPI WaitMessage() {
   MSG m;
   if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  if (backend::GetVideo().headless()) return g_idle ? (g_idle() ? TRUE : FALSE) : FALSE;
-  backend::Event e;
-  if (!backend::GetVideo().WaitEvent(&e)) return FALSE;
+  if (platform::backend::GetVideo().headless()) return g_idle ? (g_idle() ? TRUE : FALSE) : FALSE;
+  platform::backend::Event e;
+  if (!platform::backend::GetVideo().WaitEvent(&e)) return FALSE;
   g_events.push_back(e);
   return TRUE;
 }

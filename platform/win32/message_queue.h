@@ -7,7 +7,7 @@
 #include "backend/video.h"
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // Takes the window system's waiting events and turns them into messages
 // (sent at once, or posted). Inside a modal loop only paints go through; the
@@ -44,4 +44,4 @@ void SetIdleHandler(IdleHandler handler);
 // The number of the last message retrieved, for GetMessageTime.
 void NoteMessageTime();
 
-}  // namespace platform
+}  // namespace platform::win32

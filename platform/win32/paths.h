@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::win32 {
 
 std::string NativePath(const char* path);
 
-}  // namespace platform
+}  // namespace platform::win32

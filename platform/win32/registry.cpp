@@ -4,7 +4,7 @@
 #include "win32/debug_output.h"
 #include "win32/registry_store.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 struct OpenKey {
@@ -67,9 +67,9 @@ RegKey* FindKey(RegistryHive* hive, const std::string& path) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;

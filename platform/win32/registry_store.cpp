@@ -16,7 +16,7 @@
 
 #include "win32/debug_output.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 const char kHeader[] = "VANTRELL REGISTRY 1";
@@ -327,4 +327,4 @@ void ResetRegistry() {
 
 void InterruptNextRegistryWrite() { g_interrupt_next_write = true; }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -22,7 +22,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 struct RegValue {
   std::string name;  // as written; looked up without regard to case
@@ -71,4 +71,4 @@ void ResetRegistry();
 // a crash would, and reports failure.
 void InterruptNextRegistryWrite();
 
-}  // namespace platform
+}  // namespace platform::win32

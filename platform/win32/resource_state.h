@@ -7,7 +7,7 @@
 #include "platform/rc.h"
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 const rc::Resource* FindModuleResource(LPCSTR name, LPCSTR type);
 
@@ -30,4 +30,4 @@ const IconImage* FindIconImage(HICON icon);
 HICON AddIconImage(std::unique_ptr<IconImage> image);
 bool RemoveIconImage(HICON icon);
 
-}  // namespace platform
+}  // namespace platform::win32

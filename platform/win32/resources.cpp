@@ -12,7 +12,7 @@
 #include "win32/debug_output.h"
 #include "win32/resource_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::vector<rc::Resource>& Table() {
@@ -109,13 +109,13 @@ bool RemoveIconImage(HICON icon) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
 void rc::RegisterModuleResources(const Resource* resources, int count) {
-  for (int i = 0; i < count; ++i) platform::Table().push_back(resources[i]);
+  for (int i = 0; i < count; ++i) platform::win32::Table().push_back(resources[i]);
 }
 
-using namespace platform;
+using namespace platform::win32;
 
 namespace {
 bool IsOwnModule(HMODULE module) { return !module || module == GetModuleHandleA(nullptr); }

@@ -10,7 +10,7 @@
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::map<HWND, std::unique_ptr<backend::UiScreen>>& Screens() {
@@ -168,4 +168,4 @@ UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
   return command;
 }
 
-}  // namespace platform
+}  // namespace platform::win32

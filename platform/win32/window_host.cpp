@@ -5,7 +5,7 @@
 #include "backend/video.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 
 void SetWindowFullScreenRecord(Window& w, bool full);
 
@@ -69,4 +69,4 @@ std::vector<DisplayModeInfo> DisplayModeList() {
 
 bool IsHeadless() { return backend::GetVideo().headless(); }
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -7,7 +7,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // Copies a w x h image of 0x00RRGGBB pixels (`pitch` pixels per row, rows
 // top-down), scaled to fit, into the window's client area and shows it. False
@@ -36,4 +36,4 @@ std::vector<DisplayModeInfo> DisplayModeList();
 // Whether the platform runs without a display.
 bool IsHeadless();
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -11,7 +11,7 @@
 
 #include "platform/win32.h"
 
-namespace platform {
+namespace platform::win32 {
 
 struct WindowClass {
   std::string name;
@@ -83,4 +83,4 @@ void SetForegroundRecord(HWND hWnd);
 // move/size loop.
 void ApplyBounds(Window& w, const RECT& bounds, bool user);
 
-}  // namespace platform
+}  // namespace platform::win32

@@ -13,7 +13,7 @@
 #include "win32/resource_state.h"
 #include "win32/window_state.h"
 
-namespace platform {
+namespace platform::win32 {
 namespace {
 
 std::map<std::string, std::shared_ptr<WindowClass>>& Classes() {
@@ -235,9 +235,9 @@ void SetWindowFullScreenRecord(Window& w, bool full) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::win32
 
-using namespace platform;
+using namespace platform::win32;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) {
@@ -274,15 +274,15 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
   return Classes().erase(ClassKey(className)) ? TRUE : FALSE;
 }
 
-namespace platform {
+namespace platform::win32 {
 std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
   if (!name) return nullptr;
   auto it = Classes().find(ClassKey(name));
   return it == Classes().end() ? nullptr : it->second;
 }
-}  // namespace platform
+}  // namespace platform::win32
 
-namespace platform {
+namespace platform::win32 {
 void LinkDirect3DBridge();
 }
 
@@ -355,16 +355,16 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   }
   if (!FindWindowRecord(h)) return nullptr;
   if (!child) {
-    w.backend_id = backend::GetVideo().CreateWindow(w.title, x, y, std::max(1, width), std::max(1, height));
+    w.backend_id = platform::backend::GetVideo().CreateWindow(w.title, x, y, std::max(1, width), std::max(1, height));
     if (!w.backend_id) {
       DebugLine("CreateWindowExA: the window system could not make a window");
       DestroyWindow(h);
       return nullptr;
     }
-    backend::GetVideo().SetMinimumSize(w.backend_id, w.min_track.x, w.min_track.y);
+    platform::backend::GetVideo().SetMinimumSize(w.backend_id, w.min_track.x, w.min_track.y);
     ApplyDecoration(w);
     if (const IconImage* icon = FindIconImage(cls->icon))
-      backend::GetVideo().SetIcon(w.backend_id, icon->argb, icon->width, icon->height);
+      platform::backend::GetVideo().SetIcon(w.backend_id, icon->argb, icon->width, icon->height);
   }
   SizePixels(w);
   SendSize(w);
@@ -391,12 +391,12 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   w->destroyed = true;
   if (g_foreground == hWnd) {
     // Headless there is no window manager to hand the focus back to the owner.
-    HWND next = backend::GetVideo().headless() && FindWindowRecord(w->owner) ? w->owner : nullptr;
+    HWND next = platform::backend::GetVideo().headless() && FindWindowRecord(w->owner) ? w->owner : nullptr;
     SetForegroundRecord(next);
   }
   if (w->menu && IsMenu(w->menu)) DestroyMenu(w->menu);
   w->menu = nullptr;
-  if (w->backend_id) backend::GetVideo().DestroyWindow(w->backend_id);
+  if (w->backend_id) platform::backend::GetVideo().DestroyWindow(w->backend_id);
   w->backend_id = 0;
   w->pixels.clear();
   w->pixels.shrink_to_fit();
@@ -418,7 +418,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int cmdShow) {
       ShowRecord(*w, true);
       if (FindWindowRecord(hWnd) && !w->minimized) {
         w->minimized = true;
-        if (w->backend_id) backend::GetVideo().Minimize(w->backend_id);
+        if (w->backend_id) platform::backend::GetVideo().Minimize(w->backend_id);
         SendSize(*w);
       }
       break;
@@ -427,7 +427,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int cmdShow) {
       if (FindWindowRecord(hWnd) && w->minimized &&
           (cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL || cmdShow == SW_SHOWMAXIMIZED)) {
         w->minimized = false;
-        if (w->backend_id) backend::GetVideo().Restore(w->backend_id);
+        if (w->backend_id) platform::backend::GetVideo().Restore(w->backend_id);
         w->invalid = true;
         SendSize(*w);
       }
@@ -528,7 +528,14 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
   if (!rect) return FALSE;
-  if (menu && !(style & WS_CHILD)) rect->top -= kMenuBarHeight;
+  if (menu && !(style & WS_CHILD)) {
+    // A rectangle whose top cannot move up by the bar stays as it is.
+    if (rect->top < INT32_MIN + kMenuBarHeight) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    rect->top -= kMenuBarHeight;
+  }
   return TRUE;
 }
 
@@ -569,7 +576,7 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR text) {
   Window* w = FindWindowRecord(hWnd);
   if (!w) return FALSE;
   w->title = text ? text : "";
-  if (w->backend_id) backend::GetVideo().SetTitle(w->backend_id, w->title);
+  if (w->backend_id) platform::backend::GetVideo().SetTitle(w->backend_id, w->title);
   return TRUE;
 }
 
@@ -603,8 +610,8 @@ HWND WINAPI GetForegroundWindow() { return ForegroundWindow(); }
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   Window* w = FindWindowRecord(hWnd);
   if (!w) return FALSE;
-  if (w->backend_id) backend::GetVideo().Raise(w->backend_id);
-  if (backend::GetVideo().headless()) SetForegroundRecord(hWnd);
+  if (w->backend_id) platform::backend::GetVideo().Raise(w->backend_id);
+  if (platform::backend::GetVideo().headless()) SetForegroundRecord(hWnd);
   return TRUE;
 }
 
@@ -635,8 +642,8 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 }
 
 int WINAPI GetSystemMetrics(int index) {
-  backend::DisplayMode desk;
-  backend::GetVideo().DesktopMode(&desk);
+  platform::backend::DisplayMode desk;
+  platform::backend::GetVideo().DesktopMode(&desk);
   switch (index) {
     case SM_CXSCREEN: return desk.width;
     case SM_CYSCREEN: return desk.height;

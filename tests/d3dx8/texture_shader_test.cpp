@@ -124,6 +124,48 @@ TEST_F(D3DXTest, AssembledShaderDrawsThroughTheDevice) {
   EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
 }
 
+// Draws a full-target triangle whose colour the shader source `body` writes
+// to oD0 (after the position from the identity in c0..c3); c4 is green.
+uint32_t ShadedColour(IDirect3DDevice8* device, const std::string& body) {
+  std::string src = "vs.1.1\nm4x4 oPos, v0, c0\n" + body;
+  LPD3DXBUFFER code = nullptr;
+  EXPECT_EQ(D3DXAssembleShader(src.data(), (UINT)src.size(), 0, nullptr, &code, nullptr), D3D_OK) << src;
+  if (!code) return 0xDEADBEEF;
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
+  DWORD handle = 0;
+  EXPECT_EQ(device->CreateVertexShader(decl, static_cast<const DWORD*>(code->GetBufferPointer()), &handle, 0), D3D_OK);
+  code->Release();
+  float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  device->SetVertexShaderConstant(0, identity, 4);
+  device->SetVertexShaderConstant(4, green, 1);
+  device->SetVertexShader(handle);
+  float tri[9] = {-1, -1, 0.5f, -1, 3, 0.5f, 3, -1, 0.5f};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, 12), D3D_OK);
+  uint32_t c = platform::testing::ReadBackBuffer(device).At(8, 8) & 0xFFFFFF;
+  device->SetVertexShader(D3DFVF_XYZ);
+  device->DeleteVertexShader(handle);
+  return c;
+}
+
+TEST_F(D3DXTest, ShaderAddressesAndColoursOutOfRangeGiveZero) {
+  struct Case {
+    const char* body;
+    uint32_t colour;
+  } cases[] = {
+      {"def c10, -1, 0, 0, 0\nmov a0.x, c10.x\nmov oD0, c[a0.x + 5]\n", 0x00FF00},  // in range: c4
+      {"def c10, 3e9, 0, 0, 0\nmov a0.x, c10.x\nmov oD0, c[a0.x + 4]\n", 0},
+      {"def c10, 2147483520, 0, 0, 0\nmov a0.x, c10.x\nmov oD0, c[a0.x + 95]\n", 0},
+      {"def c10, -3e9, 0, 0, 0\nmov a0.x, c10.x\nmov oD0, c[a0.x + 4]\n", 0},
+      {"def c10, 96, 0, 0, 0\nmov a0.x, c10.x\nmov oD0, c[a0.x]\n", 0},
+      // 0 times the reciprocal of 0 is NaN: a NaN colour is black.
+      {"def c10, 0, 0, 0, 0\nrcp r0.x, c10.x\nmul oD0, r0.x, c10\n", 0},
+      {"def c10, 0, 1, 0, 0\nrcp r0.x, c10.x\nmul r1, r0.x, c10.x\nadd oD0, r1, c10\n", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShadedColour(device_, c.body), c.colour) << c.body;
+}
+
 TEST_F(D3DXTest, AssemblerReportsTheFaultyLine) {
   const char* src = "vs.1.1\nmov oPos, q7\n";
   LPD3DXBUFFER code = nullptr, errors = nullptr;
@@ -133,6 +175,14 @@ TEST_F(D3DXTest, AssemblerReportsTheFaultyLine) {
   EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("(2): error"), std::string::npos);
   errors->Release();
   EXPECT_EQ(D3DXAssembleShaderFromFileA(TempPath("none.vsh").c_str(), 0, nullptr, &code, nullptr), D3DERR_NOTFOUND);
+
+  // Numbers past any register, however long, are out of range, not a fault.
+  for (const char* bad : {"vs.1.1\nmov r99999999999999999999, v0\n", "vs.1.1\nmov oPos, c[99999999999999999999]\n",
+                          "vs.1.1\nmov oPos, c[a0.x + 18446744073709551617]\n", "vs.1.1\nmov r12, v0\n",
+                          "vs.1.1\nmov oPos, c96\n"}) {
+    EXPECT_EQ(D3DXAssembleShader(bad, (UINT)std::strlen(bad), 0, nullptr, &code, nullptr), D3DXERR_INVALIDDATA) << bad;
+    EXPECT_EQ(code, nullptr);
+  }
 }
 
 }  // namespace

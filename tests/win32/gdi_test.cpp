@@ -162,6 +162,65 @@ TEST_F(GlyphSheet, BottomUpSectionsStoreTheTopRowLast) {
   EXPECT_GE(ink.top, 40);  // memory rows near the end hold the top of the image
 }
 
+// Coordinates and spacings near the ends of int: sums that would wrap
+// around must not bring text back onto the surface.
+TEST_F(GlyphSheet, TextAtExtremeCoordinatesDrawsOnlyWhereItFalls) {
+  Make(64, true);
+  font_ = Font(12, false);
+  SelectObject(dc_, dib_);
+  SelectObject(dc_, font_);
+  SetTextColor(dc_, 0x00FFFFFF);
+  SetBkColor(dc_, 0);
+  SetTextAlign(dc_, TA_TOP);
+  auto Clear = [&] { std::fill(bits_, bits_ + 64 * 64, 0u); };
+
+  // The second and third W are 2^31 - 1 and 2^32 - 2 pixels to the right: only the first shows.
+  Clear();
+  const INT far[3] = {INT32_MAX, INT32_MAX, 10};
+  ASSERT_TRUE(ExtTextOutA(dc_, 10, 10, 0, nullptr, "WWW", 3, far));
+  Ink ink = FindInk(bits_, 64, 64, 0);
+  ASSERT_TRUE(ink.any());
+  EXPECT_GE(ink.left, 10);
+  SIZE w;
+  GetTextExtentPoint32A(dc_, "W", 1, &w);
+  EXPECT_LE(ink.right, 10 + w.cx);
+
+  // Right-aligned at the far left, centred on the far right: nothing shows.
+  for (auto [align, x] : {std::pair{TA_RIGHT, INT32_MIN + 3}, std::pair{TA_CENTER, INT32_MAX - 3},
+                          std::pair{TA_LEFT, INT32_MAX}}) {
+    Clear();
+    SetTextAlign(dc_, align | TA_BOTTOM);
+    EXPECT_TRUE(ExtTextOutA(dc_, x, INT32_MIN + 2, 0, nullptr, "WW", 2, nullptr));
+    EXPECT_FALSE(FindInk(bits_, 64, 64, 0).any()) << x;
+  }
+  SetTextAlign(dc_, TA_TOP);
+
+  // Centred in the widest rectangle there is: around x = 0, so its right half shows.
+  Clear();
+  RECT widest = {INT32_MIN, 0, INT32_MAX, 64};
+  EXPECT_GT(DrawTextA(dc_, "WWWW", -1, &widest, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
+  ink = FindInk(bits_, 64, 64, 0);
+  ASSERT_TRUE(ink.any());
+  EXPECT_EQ(ink.left, 0);
+  EXPECT_LE(ink.right, 2 * w.cx + 2);
+
+  // The measured rectangle keeps to the ends of int.
+  RECT edge = {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX};
+  EXPECT_GT(DrawTextA(dc_, "WWWW\nW", -1, &edge, DT_CALCRECT), 0);
+  EXPECT_EQ(edge.right, INT32_MAX);
+  EXPECT_EQ(edge.bottom, INT32_MAX);
+}
+
+TEST(AdjustWindowRectEx, ARectangleThatCannotTakeTheMenuBarIsRefusedUnchanged) {
+  RECT r = {0, 0, 100, 100};
+  EXPECT_TRUE(AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, TRUE, 0));
+  EXPECT_LT(r.top, 0);
+  RECT top = {INT32_MIN + 1, INT32_MIN + 1, 100, 100};
+  EXPECT_FALSE(AdjustWindowRectEx(&top, WS_OVERLAPPEDWINDOW, TRUE, 0));
+  EXPECT_EQ(top.top, INT32_MIN + 1);
+  EXPECT_TRUE(AdjustWindowRectEx(&top, WS_OVERLAPPEDWINDOW, FALSE, 0));  // no bar: nothing moves
+}
+
 TEST(GdiBadInput, UnsupportedSectionsAndFontsFailWithADebugLine) {
   platform::testing::CaptureDebugOutput();
   platform::testing::ClearDebugOutput();

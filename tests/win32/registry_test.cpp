@@ -43,7 +43,7 @@ template <typename F>
 int InChild(F body) {
   pid_t pid = fork();
   if (pid == 0) {
-    platform::ResetRegistry();
+    platform::win32::ResetRegistry();
     _exit(body());
   }
   int status = 0;
@@ -75,7 +75,7 @@ TEST_F(Registry, ValuesPersistAcrossProcesses) {
     return RegCloseKey(key) == ERROR_SUCCESS ? 0 : 5;
   });
   ASSERT_EQ(wrote, 0);
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\appshell apps\\VANTRELL", 0, KEY_READ, &key),
             ERROR_SUCCESS);
@@ -146,7 +146,7 @@ TEST_F(Registry, QueriesFailForMissingValuesAndSmallBuffers) {
 TEST_F(Registry, MachineHiveIsReadFromItsFile) {
   std::ofstream(folder_ + "/machine-registry")
       << "VANTRELL REGISTRY 1\n[Software\\Graphics SDK]\n\"SDK Samples Path\"=sz:\"/opt/sdk\"\n";
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   HKEY sdk = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Graphics SDK", 0, KEY_READ, &sdk), ERROR_SUCCESS);
   char path[260];
@@ -162,7 +162,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldFile) {
   HKEY key = OpenGameKey();
   ASSERT_EQ(WriteDword(key, "Width", 500), ERROR_SUCCESS);
   std::string before = ReadFile(folder_ + "/registry");
-  platform::InterruptNextRegistryWrite();
+  platform::win32::InterruptNextRegistryWrite();
   EXPECT_EQ(WriteDword(key, "Width", 999), ERROR_CANTWRITE);
   EXPECT_EQ(ReadFile(folder_ + "/registry"), before);
   DWORD v = 0;
@@ -170,7 +170,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldFile) {
   EXPECT_EQ(v, 500u) << "memory keeps what the file holds";
   RegCloseKey(key);
   // A later run reads the old value, not the half-written temporary file.
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   key = OpenGameKey();
   EXPECT_EQ(ReadDword(key, "Width", &v), ERROR_SUCCESS);
   EXPECT_EQ(v, 500u);
@@ -183,7 +183,7 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndItsReadableValuesStay) {
       "VANTRELL REGISTRY 1\n[Software\\AppShell Apps\\Vantrell]\n\"Width\"=dword:00000280\n"
       "\"Height\"=dword:zz\ngarbage line\n\"Name\"=sz:\"ok\"\n";
   std::ofstream(folder_ + "/registry") << damaged;
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   HKEY key = OpenGameKey();
   DWORD v = 0;
   EXPECT_EQ(ReadDword(key, "Width", &v), ERROR_SUCCESS);
@@ -198,7 +198,7 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndItsReadableValuesStay) {
   EXPECT_NE(now.find("\"Name\"=sz:\"ok\""), std::string::npos);
   // A second damaged file does not overwrite the first one kept.
   std::ofstream(folder_ + "/registry") << "\x01\x02 binary junk";
-  platform::ResetRegistry();
+  platform::win32::ResetRegistry();
   key = OpenGameKey();
   RegCloseKey(key);
   EXPECT_EQ(ReadFile(folder_ + "/registry.damaged"), damaged);
@@ -206,17 +206,17 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndItsReadableValuesStay) {
 }
 
 TEST(RegistryFormat, EveryValueRoundTrips) {
-  platform::RegistryHive a("/nonexistent", true);
-  platform::RegKey& k = a.keys()["software\\x"];
+  platform::win32::RegistryHive a("/nonexistent", true);
+  platform::win32::RegKey& k = a.keys()["software\\x"];
   k.path = "Software\\X";
-  for (const platform::RegValue& v : std::vector<platform::RegValue>{
+  for (const platform::win32::RegValue& v : std::vector<platform::win32::RegValue>{
            {"D", REG_DWORD, {1, 2, 3, 4}},
            {"S", REG_SZ, {'a', '"', '\\', '\n', 0x7f, 0}},
            {"Nul", REG_SZ, {'a', 0, 'b', 0}},
            {"B \"odd\" name", REG_BINARY, {}},
            {"Q", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}}})
-    k.values[platform::LowerCase(v.name)] = v;
-  platform::RegistryHive b("/nonexistent", true);
+    k.values[platform::win32::LowerCase(v.name)] = v;
+  platform::win32::RegistryHive b("/nonexistent", true);
   EXPECT_EQ(b.Parse(a.Serialize()), 0);
   ASSERT_EQ(b.keys().count("software\\x"), 1u);
   const auto& got = b.keys()["software\\x"].values;

@@ -9,7 +9,8 @@
 namespace platform::d3d8::raster {
 namespace {
 
-inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+// NaN saturates to 0, so that a colour from a shader's 0/0 still converts.
+inline float Sat(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
 inline Color Sat(const Color& c) { return {Sat(c.r), Sat(c.g), Sat(c.b), Sat(c.a)}; }
 
 struct Inputs {
