@@ -129,6 +129,7 @@ class TextLexer {
   // fraction, an exponent, nan, a number beyond 64 bits) is a bad value.
   bool ReadInteger(int64_t* v) {
     SkipSeparators();
+    if (!AtValue()) return false;
     const char* s = p_;
     if (s < end_ && *s == '+') ++s;
     auto [q, ec] = std::from_chars(s, end_, *v);
@@ -142,6 +143,7 @@ class TextLexer {
 
   bool ReadFloat(float* v) {
     SkipSeparators();
+    if (!AtValue()) return false;
     const char* s = p_;
     if (s < end_ && *s == '+') ++s;
     auto [q, ec] = std::from_chars(s, end_, *v);
@@ -161,6 +163,7 @@ class TextLexer {
 
   bool ReadDouble(double* v) {
     SkipSeparators();
+    if (!AtValue()) return false;
     const char* s = p_;
     if (s < end_ && *s == '+') ++s;
     auto [q, ec] = std::from_chars(s, end_, *v);
@@ -221,6 +224,14 @@ class TextLexer {
     Token t;
     t.kind = Tok::kError;
     return t;
+  }
+
+  // A value is missing where the object ends (or the file does): that is
+  // the file's structure, not a bad value.
+  bool AtValue() {
+    if (p_ < end_ && *p_ != '}' && *p_ != '{') return true;
+    error_ = DXFILEERR_PARSEERROR;
+    return false;
   }
 
   void SkipSpace() {
