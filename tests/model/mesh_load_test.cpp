@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +56,11 @@ struct Vertex {
 Vertex VertexAt(ID3DXMesh* mesh, DWORD i) {
   BYTE* v = nullptr;
   EXPECT_EQ(mesh->LockVertexBuffer(0, &v), D3D_OK);
-  Vertex out;
-  std::memcpy(&out, v + static_cast<size_t>(i) * mesh->GetNumBytesPerVertex(), sizeof out);
+  // The layout above is the one with every part; others are read as far
+  // as their stride goes.
+  Vertex out{};
+  const size_t stride = mesh->GetNumBytesPerVertex();
+  std::memcpy(&out, v + i * stride, std::min(stride, sizeof out));
   mesh->UnlockVertexBuffer();
   return out;
 }
