@@ -75,17 +75,13 @@ HRESULT GameApp::StartUp() {
   return S_OK;
 }
 
-HRESULT GameApp::SetUpAudio(HWND) {
-  // The music system is not part of this build: the game starts without it.
-  return S_OK;
-}
-
 HRESULT GameApp::ShutDown() {
   if (m_pFont) {
     delete m_pFont;
     m_pFont = nullptr;
   }
   FreeInput();
+  FreeAudio();
   SaveWindowSize();
   return S_OK;
 }

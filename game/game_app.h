@@ -34,6 +34,7 @@ class GameApp : public AppShell {
   void ReadKeyboard(KeyboardReading* reading);
   void FreeInput();
   HRESULT SetUpAudio(HWND hWnd);
+  void FreeAudio();
 
   BOOL m_bLoading;
   TextureFont* m_pFont;

@@ -52,4 +52,13 @@ class Object : public Interface {
   std::atomic<ULONG> refs_{1};
 };
 
+// Hands out a new object (made with one reference) through the asked
+// interface; without that interface the object goes again.
+template <class T>
+HRESULT HandOut(T* object, REFIID riid, void** out) {
+  HRESULT hr = object->QueryInterface(riid, out);
+  object->Release();
+  return hr;
+}
+
 }  // namespace platform::com

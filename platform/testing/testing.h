@@ -29,3 +29,4 @@ void ClearMessageBoxLog();
 }  // namespace platform::testing
 #include "testing/win32.h"
 #include "testing/dialog.h"
+#include "testing/dmusic.h"
