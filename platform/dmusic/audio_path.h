@@ -32,6 +32,7 @@ class AudioPath final : public com::Object<IDirectMusicAudioPath, IID_IDirectMus
 
   Performance* performance() const { return performance_; }
   DWORD type() const { return type_; }
+  DWORD pchannels() const { return pchannels_; }
   bool active() const { return active_; }
   // Hundredths of a decibel, as DirectSound's volumes.
   LONG volume() const { return volume_; }

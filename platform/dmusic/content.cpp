@@ -1,6 +1,6 @@
 #include "dmusic/content.h"
 
-#include <climits>
+#include <limits>
 
 namespace platform::dmusic {
 
@@ -10,7 +10,8 @@ SegmentContent::~SegmentContent() {
 
 MUSIC_TIME MusicTimeAtDefaultTempo(int64_t us) {
   int64_t mt = us / kDefaultUsPerQuarter * DMUS_PPQ + us % kDefaultUsPerQuarter * DMUS_PPQ / kDefaultUsPerQuarter;
-  return mt > LONG_MAX ? LONG_MAX : static_cast<MUSIC_TIME>(mt);
+  constexpr MUSIC_TIME kMax = std::numeric_limits<MUSIC_TIME>::max();
+  return mt > kMax ? kMax : static_cast<MUSIC_TIME>(mt);
 }
 
 int64_t UsAtDefaultTempo(MUSIC_TIME mt) {

@@ -3,7 +3,7 @@
 #include "dmusic/midi_file.h"
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 #include <cstring>
 
 namespace platform::dmusic {
@@ -258,7 +258,8 @@ class TickClock {
 MUSIC_TIME ToMusicTime(const Header& h, int64_t tick, int64_t us) {
   double mt = h.ticks_per_quarter ? static_cast<double>(tick) * DMUS_PPQ / h.ticks_per_quarter
                                   : static_cast<double>(us) * DMUS_PPQ / kDefaultTempo;
-  return mt >= LONG_MAX ? LONG_MAX : static_cast<MUSIC_TIME>(mt);
+  constexpr MUSIC_TIME kMax = std::numeric_limits<MUSIC_TIME>::max();
+  return mt >= static_cast<double>(kMax) ? kMax : static_cast<MUSIC_TIME>(mt);
 }
 
 // All tracks' events in one list by time; at one time, track order and file

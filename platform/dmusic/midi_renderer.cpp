@@ -29,7 +29,7 @@ HRESULT MidiRenderer::Prepare() {
   std::string error;
   synth_ = backend::MidiSynth::Open(rate_, &error);
   if (!synth_) {
-    platform::DebugLine("DirectMusic: %s", error.c_str());
+    platform::win32::DebugLine("DirectMusic: %s", error.c_str());
     return DMUS_E_SYNTHNOTCONFIGURED;
   }
   return S_OK;
