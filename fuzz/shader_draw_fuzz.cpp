@@ -18,6 +18,7 @@
 
 #include "fuzz_support.h"
 #include "platform/d3d8.h"
+#include "platform/win32.h"
 #include "testing/testing.h"
 
 namespace {
@@ -30,7 +31,15 @@ IDirect3DDevice8* Device(bool hal) {
   if (!d) {
     static IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d) std::abort();
-    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
+    // A window of the platform's own for the devices to present to.
+    static HWND window = [] {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.lpszClassName = "ShaderDrawFuzz";
+      RegisterClassA(&wc);
+      return CreateWindowA("ShaderDrawFuzz", "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                           nullptr);
+    }();
     D3DPRESENT_PARAMETERS p = platform::testing::WindowedPresentParams(window, 16, 16);
     DWORD vp = hal ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     if (FAILED(d3d->CreateDevice(0, hal ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF, window, vp, &p, &d))) std::abort();

@@ -5,8 +5,13 @@
 
 #include "arena/arena_scene.h"
 #include "game/game_app.h"
+#include "game/scene_lighting.h"
 #include "text/d3d_utilities.h"
 #include "text/texture_font.h"
+
+void PrepareSceneMaterial(D3DMATERIAL8& material) { PrepareMaterial(material, 1.0f, 0.0f, 0.0f, 1.0f); }
+
+void PrepareSceneLight(D3DLIGHT8& light) { PrepareLight(light, D3DLIGHT_DIRECTIONAL, -1.0f, -1.0f, 2.0f); }
 
 HRESULT GameApp::CreateDeviceResources() {
   m_pFont->CreateDeviceResources(m_pDevice);
@@ -16,7 +21,7 @@ HRESULT GameApp::CreateDeviceResources() {
 
 HRESULT GameApp::CreateVolatileResources() {
   D3DMATERIAL8 material;
-  PrepareMaterial(material, 1.0f, 0.0f, 0.0f, 1.0f);
+  PrepareSceneMaterial(material);
   m_pDevice->SetMaterial(&material);
 
   m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -27,7 +32,7 @@ HRESULT GameApp::CreateVolatileResources() {
   m_pDevice->SetRenderState(D3DRS_DITHERENABLE, FALSE);
   m_pDevice->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
   m_pDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
-  m_pDevice->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  m_pDevice->SetRenderState(D3DRS_AMBIENT, kSceneAmbient);
 
   D3DXMATRIX world, view, projection;
   D3DXMatrixIdentity(&world);
@@ -41,7 +46,7 @@ HRESULT GameApp::CreateVolatileResources() {
   m_pDevice->SetTransform(D3DTS_PROJECTION, &projection);
 
   D3DLIGHT8 light;
-  PrepareLight(light, D3DLIGHT_DIRECTIONAL, -1.0f, -1.0f, 2.0f);
+  PrepareSceneLight(light);
   m_pDevice->SetLight(0, &light);
   m_pDevice->LightEnable(0, TRUE);
   m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);

@@ -1,5 +1,5 @@
 // A small demonstration of the arena without a window: builds the arena on the
-// recording device, which draws nothing, runs it frame by frame at 300 frames per second
+// platform's null device, which draws nothing, runs it frame by frame at 300 frames per second
 // and prints where the objects are. Usage: arena_demo [frames] [every]
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +9,12 @@
 #include "arena/frame_clock.h"
 #include "arena/object_list.h"
 #include "arena/arena_object.h"
-#include "testing/recording_device.h"
+#include "d3d8/null_device.h"
 
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
   const long every = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 50;
-  platform::testing::RecordingDevice device;  // draws nothing
+  platform::d3d8::NullDevice device;  // draws nothing
   try {
     BuildArena(&device);
     for (long f = 1; f <= frames; ++f) {

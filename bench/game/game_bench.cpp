@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VANTRELL_HEADLESS", "1", 1);
+  platform::testing::Install();
+  // Frames are counted, not kept: the real program keeps no copy either.
+  platform::testing::KeepPresentedFrames(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -40,7 +40,7 @@ std::string SoundFontPath() {
   return named && *named ? named : kDefaultSoundFont;
 }
 
-std::unique_ptr<MidiSynth> MidiSynth::Open(int rate, std::string* error) {
+std::unique_ptr<MidiSynth> MidiSynth::Open(int rate, int voices, std::string* error) {
   QuietLibrary();
   auto impl = std::make_unique<Impl>();
   impl->settings = new_fluid_settings();
@@ -50,6 +50,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Open(int rate, std::string* error) {
   }
   fluid_settings_setnum(impl->settings, "synth.sample-rate", rate);
   fluid_settings_setnum(impl->settings, "synth.gain", 0.5);
+  fluid_settings_setint(impl->settings, "synth.polyphony", voices);
   // The owner serialises every call, and renders on its own thread.
   fluid_settings_setint(impl->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(impl->settings, "synth.cpu-cores", 1);

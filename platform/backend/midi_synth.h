@@ -12,10 +12,11 @@ namespace platform::backend {
 
 class MidiSynth {
  public:
-  // A synthesizer at `rate` frames a second with the General MIDI sound font
+  // A synthesizer at `rate` frames a second, sounding at most `voices`
+  // notes at once (the oldest give way), with the General MIDI sound font
   // named by VANTRELL_SOUNDFONT, else the distribution's. Null, with the
   // reason in *error, when the font cannot be loaded.
-  static std::unique_ptr<MidiSynth> Open(int rate, std::string* error);
+  static std::unique_ptr<MidiSynth> Open(int rate, int voices, std::string* error);
   ~MidiSynth();
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;

@@ -4,6 +4,10 @@
 // lists. An object that hands out other objects for some interfaces (a
 // sound buffer's notification interface) answers those in
 // QueryOtherInterface.
+//
+// Objects whose references follow rules of their own (a Direct3D device's
+// children, which hold their device while the application holds them) take
+// only the QueryInterface, from Interfaces, and count for themselves.
 #pragma once
 
 #include <atomic>
@@ -13,27 +17,39 @@
 namespace platform::com {
 
 template <class Interface, const IID&... kIids>
-class Object : public Interface {
+class Interfaces : public Interface {
  public:
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+  Interfaces(const Interfaces&) = delete;
+  Interfaces& operator=(const Interfaces&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (riid == IID_IUnknown || ((riid == kIids) || ...)) {
       *out = static_cast<Interface*>(this);
-      AddRef();
+      this->AddRef();
       return S_OK;
     }
     return QueryOtherInterface(riid, out);
   }
 
+ protected:
+  Interfaces() = default;
+  ~Interfaces() override = default;
+
+  // Sets *out (with a reference) and returns S_OK for an interface another
+  // object serves; the default serves none.
+  virtual HRESULT QueryOtherInterface(REFIID, void**) { return E_NOINTERFACE; }
+};
+
+template <class Interface, const IID&... kIids>
+class Object : public Interfaces<Interface, kIids...> {
+ public:
   ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   ULONG Release() override {
     ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
+    if (left == 0) LastReleased();
     return left;
   }
 
@@ -44,9 +60,9 @@ class Object : public Interface {
   Object() = default;
   ~Object() override = default;
 
-  // Sets *out (with a reference) and returns S_OK for an interface another
-  // object serves; the default serves none.
-  virtual HRESULT QueryOtherInterface(REFIID, void**) { return E_NOINTERFACE; }
+  // The last reference is gone: the object deletes itself. One that its
+  // maker owns (a test's stand-in on the stack) stays instead.
+  virtual void LastReleased() { delete this; }
 
  private:
   std::atomic<ULONG> refs_{1};

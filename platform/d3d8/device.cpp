@@ -7,7 +7,7 @@
 
 #include "d3d8/direct3d.h"
 #include "d3d8/format.h"
-#include "d3d8/test_hooks.h"
+#include "d3d8/hooks.h"
 #include "d3d8/window_bridge.h"
 
 namespace platform::d3d8 {
@@ -17,7 +17,6 @@ Device::Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD b
     : d3d_(d3d), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior), params_(params) {
   ++LiveObjectCount();
   d3d_->AddRef();
-  LiveDevices().push_back(this);
   renderer_ = std::make_unique<raster::Renderer>(type == D3DDEVTYPE_HAL);
 }
 
@@ -35,30 +34,8 @@ Device::~Device() {
     if (bridge.set_fullscreen) bridge.set_fullscreen(params_.hDeviceWindow, false, 0);
     d3d_->SetFullScreenMode(adapter_, nullptr);
   }
-  auto& live = LiveDevices();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   d3d_->Release();
   --LiveObjectCount();
-}
-
-Device* Device::From(IDirect3DDevice8* d) {
-  for (Device* live : LiveDevices())
-    if (static_cast<IDirect3DDevice8*>(live) == d) return live;
-  return nullptr;
-}
-
-HRESULT Device::QueryInterface(REFIID, void** out) {
-  if (out) *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Device::AddRef() { return ++refs_; }
-
-ULONG Device::Release() {
-  if (refs_ == 0) return 0;
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 // ---- cooperative level --------------------------------------------------------
@@ -139,7 +116,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
   if (!pp) return D3DERR_INVALIDCALL;
   UpdateFocus();
   if (cooperation_ == Cooperation::kLost) return D3DERR_DEVICELOST;
-  if (HRESULT hr = TakeInjectedFailure("Reset"); FAILED(hr)) {
+  if (HRESULT hr = HookedFailure(Call::kReset); FAILED(hr)) {
     cooperation_ = Cooperation::kNotReset;
     return hr;
   }
@@ -206,20 +183,19 @@ HRESULT Device::Present(const RECT* src, const RECT*, HWND override, const void*
     w = (UINT)(src->right - src->left);
     h = (UINT)(src->bottom - src->top);
   }
-  PresentedFrame& frame = LastPresentedFrame();
-  frame.width = w;
-  frame.height = h;
-  frame.pixels.resize((size_t)w * h);
+  // The window wants X8R8G8B8 with the cursor on top, whatever the back
+  // buffer holds; the frame is made in a buffer of the device's own.
+  frame_.resize((size_t)w * h);
   UINT bpp = BytesPerPixel(bb.format);
   for (UINT y = 0; y < h; ++y) {
-    uint32_t* row = frame.pixels.data() + (size_t)y * w;
+    uint32_t* row = frame_.data() + (size_t)y * w;
     ReadRow(bb.format, bb.Row(y0 + y) + x0 * bpp, row, w);
     for (UINT x = 0; x < w; ++x) row[x] |= 0xFF000000u;
   }
-  if (cursor_shown_) CompositeCursor(frame.pixels, w, h);
-  ++frame.count;
+  if (cursor_shown_) CompositeCursor(frame_, w, h);
+  if (const Hooks& hooks = TheHooks(); hooks.presented) hooks.presented(frame_.data(), w, h);
   WindowBridge& bridge = TheWindowBridge();
-  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, frame.pixels.data(), w, h, w * 4);
+  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, frame_.data(), w, h, w * 4);
   return D3D_OK;
 }
 
@@ -299,7 +275,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture8** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (HRESULT hr = TakeInjectedFailure("CreateTexture"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateTexture); FAILED(hr)) return hr;
   D3DCAPS8 caps;
   GetDeviceCaps(&caps);
   if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
@@ -313,7 +289,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (HRESULT hr = TakeInjectedFailure("CreateVertexBuffer"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateVertexBuffer); FAILED(hr)) return hr;
   if (length == 0 || length > (256u << 20) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   *out = new VertexBuffer(this, length, {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
   return D3D_OK;
@@ -323,7 +299,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer8** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (HRESULT hr = TakeInjectedFailure("CreateIndexBuffer"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateIndexBuffer); FAILED(hr)) return hr;
   if (length == 0 || length > (256u << 20) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   *out = new IndexBuffer(this, length, {format, D3DRTYPE_INDEXBUFFER, usage, pool, length});
@@ -333,7 +309,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (HRESULT hr = TakeInjectedFailure("CreateImageSurface"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateImageSurface); FAILED(hr)) return hr;
   if (width == 0 || height == 0 || width > 16384 || height > 16384 || !IsTextureFormat(format))
     return D3DERR_INVALIDCALL;
   *out = new Surface(this, SurfaceKind::kImage, format, width, height, D3DPOOL_SYSTEMMEM, 0, true);

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "com/com_object.h"
 #include "d3d8/device_state.h"
 #include "d3d8/raster/renderer.h"
 #include "d3d8/resources.h"
@@ -19,16 +20,17 @@ class Direct3D;
 
 enum class Cooperation { kOk, kLost, kNotReset };
 
-class Device final : public IDirect3DDevice8 {
+// The bytes of one vertex stream a draw reads.
+struct StreamView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  UINT stride = 0;
+};
+
+class Device final : public com::Object<IDirect3DDevice8> {
  public:
   Device(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
          const D3DPRESENT_PARAMETERS& params);
-  ~Device() override;
-
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // Device state and presentation.
   HRESULT TestCooperativeLevel() override;
@@ -118,7 +120,6 @@ class Device final : public IDirect3DDevice8 {
   // ---- for the objects and the test layer ----
   void Register(DeviceObject* o) { objects_.insert(o); }
   void Unregister(DeviceObject* o) { objects_.erase(o); }
-  ULONG refs() const { return refs_; }
   Cooperation cooperation() const { return cooperation_; }
   // Loses the device (as when a full-screen window loses the focus); the
   // next focus check, or EndLoss, moves it on to not-reset.
@@ -128,23 +129,19 @@ class Device final : public IDirect3DDevice8 {
   UINT adapter() const { return adapter_; }
   D3DDEVTYPE type() const { return type_; }
   const D3DPRESENT_PARAMETERS& params() const { return params_; }
-  static Device* From(IDirect3DDevice8* d);  // null for a device of another kind
   // Shades every primitive drawn so far (the HAL device keeps a frame's
   // batches until something reads or changes pixels or textures).
   void Flush() { renderer_->Flush(); }
 
  private:
+  ~Device() override;
+
   HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) const;
   void MakeBuffers();
   void UpdateFocus();
   bool Recording() const { return recording_ != nullptr; }
   void ApplyBlock(const StateBlock& b);
   void ApplyRenderState(D3DRENDERSTATETYPE s, DWORD v) { state_.render[s] = v; }
-  struct StreamView {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    UINT stride = 0;
-  };
   // Vertex k of the primitives is first + k, or base + index k when indices
   // are given.
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
@@ -152,7 +149,6 @@ class Device final : public IDirect3DDevice8 {
   void FillPixelState(struct raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
-  ULONG refs_ = 1;
   Direct3D* d3d_;
   UINT adapter_;
   D3DDEVTYPE type_;
@@ -177,6 +173,8 @@ class Device final : public IDirect3DDevice8 {
   UINT cursor_w_ = 0, cursor_h_ = 0, hot_x_ = 0, hot_y_ = 0;
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_shown_ = false;
+  // The last presented frame, as the window takes it.
+  std::vector<uint32_t> frame_;
 };
 
 }  // namespace platform::d3d8

@@ -2,24 +2,19 @@
 #include <cstring>
 
 #include "d3d8/device.h"
-#include "d3d8/test_hooks.h"
+#include "d3d8/hooks.h"
+#include "d3d8/primitives.h"
 
 namespace platform::d3d8 {
 namespace {
 
+// The caps' MaxPrimitiveCount: more primitives than a device draws at once.
+constexpr UINT kMaxPrimitives = 0x000FFFFF;
+
 // Vertices needed for count primitives of the type, 0 when unsupported or
 // more than a device draws at once.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
-  if (count > 0x000FFFFF) return 0;
-  switch (type) {
-    case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_POINTLIST: return count;
-    default: return 0;
-  }
+  return count > kMaxPrimitives ? 0 : PrimitiveVertexCount(type, count);
 }
 
 }  // namespace
@@ -27,7 +22,7 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
 // ---- vertex shaders -----------------------------------------------------------
 HRESULT Device::CreateVertexShader(const DWORD* decl, const DWORD* func, DWORD* handle, DWORD) {
   if (!handle || !decl) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = TakeInjectedFailure("CreateVertexShader"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateVertexShader); FAILED(hr)) return hr;
   auto vs = std::make_unique<VertexShader>();
   std::string why;
   if (!vs->Build(decl, func, &why)) return D3DERR_INVALIDCALL;

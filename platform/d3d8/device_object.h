@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "com/com_object.h"
 #include "platform/d3d8.h"
 
 namespace platform::d3d8 {
@@ -65,15 +66,12 @@ class Binding {
   T* p_ = nullptr;
 };
 
-// IUnknown for an interface I implemented by a device object.
+// IUnknown for an interface I implemented by a device object: the
+// platform's QueryInterface over the device objects' counting.
 template <class I>
-class DeviceChild : public I, public DeviceObject {
+class DeviceChild : public com::Interfaces<I>, public DeviceObject {
  public:
   DeviceChild(Device* device, bool for_application) : DeviceObject(device, for_application) {}
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
   ULONG AddRef() override { return AddRefPublic(); }
   ULONG Release() override { return ReleasePublic(); }
 };

@@ -5,7 +5,7 @@
 #include "d3d8/device.h"
 #include "d3d8/device_object.h"
 #include "d3d8/format.h"
-#include "d3d8/test_hooks.h"
+#include "d3d8/hooks.h"
 #include "d3d8/window_bridge.h"
 
 namespace platform::d3d8 {
@@ -23,19 +23,6 @@ Direct3D::Direct3D() : adapters_(Adapters()), fullscreen_(adapters_.size(), D3DD
 }
 
 Direct3D::~Direct3D() { --LiveObjectCount(); }
-
-HRESULT Direct3D::QueryInterface(REFIID, void** out) {
-  if (out) *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Direct3D::AddRef() { return ++refs_; }
-
-ULONG Direct3D::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
 
 AdapterConfig* Direct3D::Adapter(UINT adapter) {
   return adapter < adapters_.size() ? &adapters_[adapter] : nullptr;
@@ -147,7 +134,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (!params || !Adapter(adapter)) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = TakeInjectedFailure("CreateDevice"); FAILED(hr)) return hr;
+  if (HRESULT hr = HookedFailure(Call::kCreateDevice); FAILED(hr)) return hr;
   DeviceTypeConfig* t = Type(adapter, type);
   if (!t) return D3DERR_NOTAVAILABLE;
   WindowBridge& bridge = TheWindowBridge();
@@ -184,6 +171,6 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
 
 IDirect3D8* Direct3DCreate8(UINT sdk_version) {
   if (sdk_version != D3D_SDK_VERSION) return nullptr;
-  if (FAILED(platform::d3d8::TakeInjectedFailure("Direct3DCreate8"))) return nullptr;
+  if (FAILED(platform::d3d8::HookedFailure(platform::d3d8::Call::kDirect3DCreate8))) return nullptr;
   return new platform::d3d8::Direct3D();
 }

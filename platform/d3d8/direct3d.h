@@ -2,18 +2,14 @@
 // creation.
 #pragma once
 
+#include "com/com_object.h"
 #include "d3d8/adapters.h"
 
 namespace platform::d3d8 {
 
-class Direct3D final : public IDirect3D8 {
+class Direct3D final : public com::Object<IDirect3D8> {
  public:
   Direct3D();
-  ~Direct3D() override;
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   UINT GetAdapterCount() override;
   HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER8* pIdentifier) override;
@@ -40,7 +36,8 @@ class Direct3D final : public IDirect3D8 {
   void SetFullScreenMode(UINT adapter, const D3DDISPLAYMODE* mode);
 
  private:
-  ULONG refs_ = 1;
+  ~Direct3D() override;
+
   std::vector<AdapterConfig> adapters_;
   std::vector<D3DDISPLAYMODE> fullscreen_;  // Width 0: none
 };

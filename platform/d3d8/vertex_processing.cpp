@@ -151,36 +151,224 @@ void RegistersToVertex(const float r[16][4], const bool present[16], FetchedVert
     }
 }
 
-VertexStage::VertexStage(const DeviceState& s, int stages) : s_(s), stages_(stages) {
-  Mul4(s.world[0], s.view, wv_);
-  Mul4(FromArray(wv_), s.projection, wvp_);
+namespace {
+
+using Setup = VertexStage::Setup;
+
+// The position in view space, and the normal turned by the inverse
+// transpose of the world-view matrix (normalised when asked).
+void EyeSpace(const Setup& k, const FetchedVertex& in, float P[4], float N[3]) {
+  Transform4(in.pos, k.wv, P);
+  if (!in.has_normal) return;
+  for (int j = 0; j < 3; ++j)
+    N[j] = in.normal[0] * k.normal[0][j] + in.normal[1] * k.normal[1][j] + in.normal[2] * k.normal[2][j];
+  if (k.normalize) Normalize(N);
+}
+
+// Without lighting the vertex keeps its own colours (white without any).
+void UnlitColours(const FetchedVertex& in, float* a) {
+  std::memcpy(a + kDiffuse, in.has_diffuse ? in.diffuse : FetchedVertex{}.diffuse, 16);
+  if (in.has_specular) std::memcpy(a + kSpecular, in.specular, 16);
+}
+
+// A material colour from the vertex's colours or the material, by the
+// source render state.
+void MaterialColour(const Setup& k, const FetchedVertex& in, DWORD rs, const D3DCOLORVALUE& m, float out[4]) {
+  DWORD src = k.s->render[rs];
+  if (k.color_vertex && src == D3DMCS_COLOR1 && in.has_diffuse)
+    std::memcpy(out, in.diffuse, 16);
+  else if (k.color_vertex && src == D3DMCS_COLOR2 && in.has_specular)
+    std::memcpy(out, in.specular, 16);
+  else
+    ColorOf(m, out);
+}
+
+// What one light adds to the ambient, diffuse and specular sums at the
+// view-space point P with normal N seen from V.
+void AddLight(const Setup& k, const VertexStage::Light& l, const float P[4], const float N[3], const float V[3],
+              float amb[3], float dif[3], float spe[3]) {
+  float L[3], atten = 1.0f, spot = 1.0f;
+  if (l.l.Type == D3DLIGHT_DIRECTIONAL) {
+    L[0] = -l.dir[0];
+    L[1] = -l.dir[1];
+    L[2] = -l.dir[2];
+  } else {
+    float D[3] = {l.pos[0] - P[0], l.pos[1] - P[1], l.pos[2] - P[2]};
+    float d = std::sqrt(Dot(D, D));
+    if (d > l.l.Range) return;
+    L[0] = D[0];
+    L[1] = D[1];
+    L[2] = D[2];
+    Normalize(L);
+    // No attenuation factors at all counts as none.
+    float den = l.l.Attenuation0 + l.l.Attenuation1 * d + l.l.Attenuation2 * d * d;
+    atten = den > 0.0f ? 1.0f / den : 1.0f;
+    if (l.l.Type == D3DLIGHT_SPOT) {
+      float rho = -Dot(L, l.dir);
+      if (rho <= l.cos_phi)
+        spot = 0.0f;
+      else if (rho <= l.cos_theta)
+        spot = l.l.Falloff == 1.0f || l.cos_theta == l.cos_phi
+                   ? (rho - l.cos_phi) / (l.cos_theta - l.cos_phi)
+                   : std::pow((rho - l.cos_phi) / (l.cos_theta - l.cos_phi), l.l.Falloff);
+    }
+  }
+  float f = atten * spot;
+  amb[0] += l.l.Ambient.r * f;
+  amb[1] += l.l.Ambient.g * f;
+  amb[2] += l.l.Ambient.b * f;
+  float nl = Dot(N, L);
+  if (nl <= 0.0f) return;
+  dif[0] += l.l.Diffuse.r * nl * f;
+  dif[1] += l.l.Diffuse.g * nl * f;
+  dif[2] += l.l.Diffuse.b * nl * f;
+  if (!k.specular) return;
+  float H[3] = {L[0] + V[0], L[1] + V[1], L[2] + V[2]};
+  Normalize(H);
+  float nh = Dot(N, H);
+  if (nh <= 0.0f) return;
+  float p = k.s->material.Power > 0.0f ? std::pow(nh, k.s->material.Power) : 1.0f;
+  spe[0] += l.l.Specular.r * p * f;
+  spe[1] += l.l.Specular.g * p * f;
+  spe[2] += l.l.Specular.b * p * f;
+}
+
+// The lit diffuse and specular colours: emissive, ambient, and every
+// enabled light on the material.
+void LightVertex(const Setup& k, const FetchedVertex& in, const float P[4], const float N[3], float* a) {
+  const D3DMATERIAL8& mat = k.s->material;
+  float md[4], ma[4], ms[4], me[4];
+  MaterialColour(k, in, D3DRS_DIFFUSEMATERIALSOURCE, mat.Diffuse, md);
+  MaterialColour(k, in, D3DRS_AMBIENTMATERIALSOURCE, mat.Ambient, ma);
+  MaterialColour(k, in, D3DRS_SPECULARMATERIALSOURCE, mat.Specular, ms);
+  MaterialColour(k, in, D3DRS_EMISSIVEMATERIALSOURCE, mat.Emissive, me);
+  float amb[3] = {k.ambient[0], k.ambient[1], k.ambient[2]}, dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0};
+  float V[3] = {0, 0, -1};
+  if (k.local_viewer) {
+    V[0] = -P[0];
+    V[1] = -P[1];
+    V[2] = -P[2];
+    Normalize(V);
+  }
+  for (const VertexStage::Light& l : k.lights) AddLight(k, l, P, N, V, amb, dif, spe);
+  for (int j = 0; j < 3; ++j) {
+    a[kDiffuse + j] = Sat(me[j] + ma[j] * amb[j] + md[j] * dif[j]);
+    if (k.specular) a[kSpecular + j] = Sat(ms[j] * spe[j]);
+  }
+  a[kDiffuse + 3] = Sat(md[3]);
+}
+
+// The vertex fog factor from the distance in view space (along z, or the
+// range); 1 (no fog) unless vertex fog is on.
+float VertexFog(const Setup& k, const float P[4]) {
+  const DWORD* r = k.s->render;
+  DWORD fog_mode = r[D3DRS_FOGVERTEXMODE];
+  if (!r[D3DRS_FOGENABLE] || r[D3DRS_FOGTABLEMODE] != D3DFOG_NONE || fog_mode == D3DFOG_NONE) return 1.0f;
+  float d = r[D3DRS_RANGEFOGENABLE] ? std::sqrt(Dot(P, P)) : P[2];
+  float start = BitsFloat(r[D3DRS_FOGSTART]), end = BitsFloat(r[D3DRS_FOGEND]);
+  float density = BitsFloat(r[D3DRS_FOGDENSITY]);
+  float f = 1.0f;
+  if (fog_mode == D3DFOG_LINEAR)
+    f = end == start ? (d < end ? 1.0f : 0.0f) : (end - d) / (end - start);
+  else if (fog_mode == D3DFOG_EXP)
+    f = std::exp(-density * d);
+  else if (fog_mode == D3DFOG_EXP2)
+    f = std::exp(-(density * d) * (density * d));
+  return Sat(f);
+}
+
+// Stage st's texture coordinates: the vertex's own set the stage names, or
+// one made from the view-space normal, position or reflection, then the
+// stage's texture matrix when it has one.
+void TextureCoordinates(const Setup& k, int st, const FetchedVertex& in, const float P[4], const float N[3],
+                        float* a) {
+  const DWORD* ts = k.s->stage[st];
+  DWORD index = ts[D3DTSS_TEXCOORDINDEX];
+  float t[4] = {0, 0, 0, 0};
+  int dims = 2;
+  switch (index & 0xFFFF0000u) {
+    case D3DTSS_TCI_CAMERASPACENORMAL:
+      std::memcpy(t, N, 12);
+      dims = 3;
+      break;
+    case D3DTSS_TCI_CAMERASPACEPOSITION:
+      std::memcpy(t, P, 12);
+      dims = 3;
+      break;
+    case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR: {
+      float E[3] = {P[0], P[1], P[2]};
+      Normalize(E);
+      float ne = Dot(N, E);
+      for (int j = 0; j < 3; ++j) t[j] = E[j] - 2.0f * ne * N[j];
+      dims = 3;
+      break;
+    }
+    default: {
+      int i = (int)(index & 0xFFFF);
+      if (i < in.tex_count) {
+        std::memcpy(t, in.tex[i], 16);
+        dims = in.tex_dim[i];
+      }
+      break;
+    }
+  }
+  DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+  DWORD count = flags & 0xFF;
+  if (count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4) {
+    // The coordinates padded with 1 after the last one given, then the
+    // stage's texture matrix.
+    float v[4] = {t[0], t[1], t[2], t[3]};
+    if (dims < 4) v[dims] = 1.0f;
+    for (int j = dims + 1; j < 4; ++j) v[j] = 0.0f;
+    float r[4];
+    Transform4(v, reinterpret_cast<const float(*)[4]>(k.s->texture[st].m), r);
+    if ((flags & D3DTTFF_PROJECTED) && r[count - 1] != 0.0f) {
+      r[0] /= r[count - 1];
+      r[1] /= r[count - 1];
+    }
+    t[0] = r[0];
+    t[1] = r[1];
+  }
+  a[kTexCoord + 2 * st] = t[0];
+  a[kTexCoord + 2 * st + 1] = t[1];
+}
+
+}  // namespace
+
+VertexStage::VertexStage(const DeviceState& s, int stages) {
+  Setup& k = setup_;
+  k.s = &s;
+  k.stages = stages;
+  Mul4(s.world[0], s.view, k.wv);
+  Mul4(FromArray(k.wv), s.projection, k.wvp);
   // Normals go through the inverse transpose of the world-view 3x3.
-  float a = wv_[0][0], b = wv_[0][1], c = wv_[0][2], d = wv_[1][0], e = wv_[1][1], f = wv_[1][2], g = wv_[2][0],
-        h = wv_[2][1], i = wv_[2][2];
+  float a = k.wv[0][0], b = k.wv[0][1], c = k.wv[0][2], d = k.wv[1][0], e = k.wv[1][1], f = k.wv[1][2],
+        g = k.wv[2][0], h = k.wv[2][1], i = k.wv[2][2];
   float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
   float inv = det != 0.0f ? 1.0f / det : 0.0f;
   // (M^-1)^T: the cofactor matrix divided by the determinant.
-  normal_[0][0] = (e * i - f * h) * inv;
-  normal_[0][1] = -(d * i - f * g) * inv;
-  normal_[0][2] = (d * h - e * g) * inv;
-  normal_[1][0] = -(b * i - c * h) * inv;
-  normal_[1][1] = (a * i - c * g) * inv;
-  normal_[1][2] = -(a * h - b * g) * inv;
-  normal_[2][0] = (b * f - c * e) * inv;
-  normal_[2][1] = -(a * f - c * d) * inv;
-  normal_[2][2] = (a * e - b * d) * inv;
+  k.normal[0][0] = (e * i - f * h) * inv;
+  k.normal[0][1] = -(d * i - f * g) * inv;
+  k.normal[0][2] = (d * h - e * g) * inv;
+  k.normal[1][0] = -(b * i - c * h) * inv;
+  k.normal[1][1] = (a * i - c * g) * inv;
+  k.normal[1][2] = -(a * h - b * g) * inv;
+  k.normal[2][0] = (b * f - c * e) * inv;
+  k.normal[2][1] = -(a * f - c * d) * inv;
+  k.normal[2][2] = (a * e - b * d) * inv;
 
-  lighting_ = s.render[D3DRS_LIGHTING] != FALSE;
-  specular_ = s.render[D3DRS_SPECULARENABLE] != FALSE;
-  normalize_ = s.render[D3DRS_NORMALIZENORMALS] != FALSE;
-  local_viewer_ = s.render[D3DRS_LOCALVIEWER] != FALSE;
-  color_vertex_ = s.render[D3DRS_COLORVERTEX] != FALSE;
+  k.lighting = s.render[D3DRS_LIGHTING] != FALSE;
+  k.specular = s.render[D3DRS_SPECULARENABLE] != FALSE;
+  k.normalize = s.render[D3DRS_NORMALIZENORMALS] != FALSE;
+  k.local_viewer = s.render[D3DRS_LOCALVIEWER] != FALSE;
+  k.color_vertex = s.render[D3DRS_COLORVERTEX] != FALSE;
+  k.fog = s.render[D3DRS_FOGENABLE] != FALSE;
   DWORD amb = s.render[D3DRS_AMBIENT];
-  ambient_[0] = ((amb >> 16) & 0xFF) / 255.0f;
-  ambient_[1] = ((amb >> 8) & 0xFF) / 255.0f;
-  ambient_[2] = (amb & 0xFF) / 255.0f;
-  ambient_[3] = (amb >> 24) / 255.0f;
-  if (!lighting_) return;
+  k.ambient[0] = ((amb >> 16) & 0xFF) / 255.0f;
+  k.ambient[1] = ((amb >> 8) & 0xFF) / 255.0f;
+  k.ambient[2] = (amb & 0xFF) / 255.0f;
+  k.ambient[3] = (amb >> 24) / 255.0f;
+  if (!k.lighting) return;
   for (const auto& [index, slot] : s.lights) {
     if (!slot.enabled) continue;
     Light l;
@@ -195,176 +383,24 @@ VertexStage::VertexStage(const DeviceState& s, int stages) : s_(s), stages_(stag
     Normalize(l.dir);
     l.cos_theta = std::cos(slot.light.Theta * 0.5f);
     l.cos_phi = std::cos(slot.light.Phi * 0.5f);
-    lights_.push_back(l);
+    k.lights.push_back(l);
   }
 }
 
 void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
-  Transform4(in.pos, wvp_, out->clip);
+  const Setup& k = setup_;
+  Transform4(in.pos, k.wvp, out->clip);
   float* a = out->a;
   for (int i = 0; i < raster::kMaxAttributes; ++i) a[i] = 0.0f;
-
-  float P[4], N[3] = {0, 0, 0};
-  bool need_eye = lighting_ || stages_ > 0 || s_.render[D3DRS_FOGENABLE];
-  if (need_eye) {
-    Transform4(in.pos, wv_, P);
-    if (in.has_normal) {
-      for (int j = 0; j < 3; ++j)
-        N[j] = in.normal[0] * normal_[0][j] + in.normal[1] * normal_[1][j] + in.normal[2] * normal_[2][j];
-      if (normalize_) Normalize(N);
-    }
-  }
-
-  if (!lighting_) {
-    std::memcpy(a + kDiffuse, in.has_diffuse ? in.diffuse : FetchedVertex{}.diffuse, 16);
-    if (in.has_specular) std::memcpy(a + kSpecular, in.specular, 16);
-  } else {
-    auto source = [&](DWORD rs, const D3DCOLORVALUE& m, float outc[4]) {
-      DWORD src = s_.render[rs];
-      if (color_vertex_ && src == D3DMCS_COLOR1 && in.has_diffuse)
-        std::memcpy(outc, in.diffuse, 16);
-      else if (color_vertex_ && src == D3DMCS_COLOR2 && in.has_specular)
-        std::memcpy(outc, in.specular, 16);
-      else
-        ColorOf(m, outc);
-    };
-    const D3DMATERIAL8& mat = s_.material;
-    float md[4], ma[4], ms[4], me[4];
-    source(D3DRS_DIFFUSEMATERIALSOURCE, mat.Diffuse, md);
-    source(D3DRS_AMBIENTMATERIALSOURCE, mat.Ambient, ma);
-    source(D3DRS_SPECULARMATERIALSOURCE, mat.Specular, ms);
-    source(D3DRS_EMISSIVEMATERIALSOURCE, mat.Emissive, me);
-    float amb[3] = {ambient_[0], ambient_[1], ambient_[2]}, dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0};
-    float V[3] = {0, 0, -1};
-    if (local_viewer_) {
-      V[0] = -P[0];
-      V[1] = -P[1];
-      V[2] = -P[2];
-      Normalize(V);
-    }
-    for (const Light& l : lights_) {
-      float L[3], atten = 1.0f, spot = 1.0f;
-      if (l.l.Type == D3DLIGHT_DIRECTIONAL) {
-        L[0] = -l.dir[0];
-        L[1] = -l.dir[1];
-        L[2] = -l.dir[2];
-      } else {
-        float D[3] = {l.pos[0] - P[0], l.pos[1] - P[1], l.pos[2] - P[2]};
-        float d = std::sqrt(Dot(D, D));
-        if (d > l.l.Range) continue;
-        L[0] = D[0];
-        L[1] = D[1];
-        L[2] = D[2];
-        Normalize(L);
-        // No attenuation factors at all counts as none.
-        float den = l.l.Attenuation0 + l.l.Attenuation1 * d + l.l.Attenuation2 * d * d;
-        atten = den > 0.0f ? 1.0f / den : 1.0f;
-        if (l.l.Type == D3DLIGHT_SPOT) {
-          float rho = -Dot(L, l.dir);
-          if (rho <= l.cos_phi)
-            spot = 0.0f;
-          else if (rho <= l.cos_theta)
-            spot = l.l.Falloff == 1.0f || l.cos_theta == l.cos_phi
-                       ? (rho - l.cos_phi) / (l.cos_theta - l.cos_phi)
-                       : std::pow((rho - l.cos_phi) / (l.cos_theta - l.cos_phi), l.l.Falloff);
-        }
-      }
-      float k = atten * spot;
-      amb[0] += l.l.Ambient.r * k;
-      amb[1] += l.l.Ambient.g * k;
-      amb[2] += l.l.Ambient.b * k;
-      float nl = Dot(N, L);
-      if (nl <= 0.0f) continue;
-      dif[0] += l.l.Diffuse.r * nl * k;
-      dif[1] += l.l.Diffuse.g * nl * k;
-      dif[2] += l.l.Diffuse.b * nl * k;
-      if (specular_) {
-        float H[3] = {L[0] + V[0], L[1] + V[1], L[2] + V[2]};
-        Normalize(H);
-        float nh = Dot(N, H);
-        if (nh > 0.0f) {
-          float p = mat.Power > 0.0f ? std::pow(nh, mat.Power) : 1.0f;
-          spe[0] += l.l.Specular.r * p * k;
-          spe[1] += l.l.Specular.g * p * k;
-          spe[2] += l.l.Specular.b * p * k;
-        }
-      }
-    }
-    for (int j = 0; j < 3; ++j) {
-      a[kDiffuse + j] = Sat(me[j] + ma[j] * amb[j] + md[j] * dif[j]);
-      if (specular_) a[kSpecular + j] = Sat(ms[j] * spe[j]);
-    }
-    a[kDiffuse + 3] = Sat(md[3]);
-  }
-
-  // Vertex fog from the distance in view space (along z, or the range).
-  a[raster::kFog] = 1.0f;
-  DWORD fog_mode = s_.render[D3DRS_FOGVERTEXMODE];
-  if (s_.render[D3DRS_FOGENABLE] && s_.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && fog_mode != D3DFOG_NONE) {
-    float d = s_.render[D3DRS_RANGEFOGENABLE] ? std::sqrt(Dot(P, P)) : P[2];
-    float start = BitsFloat(s_.render[D3DRS_FOGSTART]), end = BitsFloat(s_.render[D3DRS_FOGEND]);
-    float density = BitsFloat(s_.render[D3DRS_FOGDENSITY]);
-    float f = 1.0f;
-    if (fog_mode == D3DFOG_LINEAR)
-      f = end == start ? (d < end ? 1.0f : 0.0f) : (end - d) / (end - start);
-    else if (fog_mode == D3DFOG_EXP)
-      f = std::exp(-density * d);
-    else if (fog_mode == D3DFOG_EXP2)
-      f = std::exp(-(density * d) * (density * d));
-    a[raster::kFog] = Sat(f);
-  }
-
-  for (int st = 0; st < stages_; ++st) {
-    const DWORD* ts = s_.stage[st];
-    DWORD index = ts[D3DTSS_TEXCOORDINDEX];
-    float t[4] = {0, 0, 0, 0};
-    int dims = 2;
-    switch (index & 0xFFFF0000u) {
-      case D3DTSS_TCI_CAMERASPACENORMAL:
-        std::memcpy(t, N, 12);
-        dims = 3;
-        break;
-      case D3DTSS_TCI_CAMERASPACEPOSITION:
-        std::memcpy(t, P, 12);
-        dims = 3;
-        break;
-      case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR: {
-        float E[3] = {P[0], P[1], P[2]};
-        Normalize(E);
-        float ne = Dot(N, E);
-        for (int j = 0; j < 3; ++j) t[j] = E[j] - 2.0f * ne * N[j];
-        dims = 3;
-        break;
-      }
-      default: {
-        int i = (int)(index & 0xFFFF);
-        if (i < in.tex_count) {
-          std::memcpy(t, in.tex[i], 16);
-          dims = in.tex_dim[i];
-        }
-        break;
-      }
-    }
-    DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
-    DWORD count = flags & 0xFF;
-    if (count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4) {
-      // The coordinates padded with 1 after the last one given, then the
-      // stage's texture matrix.
-      float v[4] = {t[0], t[1], t[2], t[3]};
-      if (dims < 4) v[dims] = 1.0f;
-      for (int j = dims + 1; j < 4; ++j) v[j] = 0.0f;
-      float r[4];
-      Transform4(v, reinterpret_cast<const float(*)[4]>(s_.texture[st].m), r);
-      if ((flags & D3DTTFF_PROJECTED) && r[count - 1] != 0.0f) {
-        r[0] /= r[count - 1];
-        r[1] /= r[count - 1];
-      }
-      t[0] = r[0];
-      t[1] = r[1];
-    }
-    a[kTexCoord + 2 * st] = t[0];
-    a[kTexCoord + 2 * st + 1] = t[1];
-  }
+  // View space is needed for lighting, fog and made texture coordinates.
+  float P[4] = {0, 0, 0, 0}, N[3] = {0, 0, 0};
+  if (k.lighting || k.stages > 0 || k.fog) EyeSpace(k, in, P, N);
+  if (k.lighting)
+    LightVertex(k, in, P, N, a);
+  else
+    UnlitColours(in, a);
+  a[raster::kFog] = VertexFog(k, P);
+  for (int st = 0; st < k.stages; ++st) TextureCoordinates(k, st, in, P, N, a);
 }
 
 bool InsideVolume(const float c[4]) {

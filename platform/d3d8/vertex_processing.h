@@ -55,20 +55,25 @@ class VertexStage {
   VertexStage(const DeviceState& s, int stages);
   void Process(const FetchedVertex& in, ClipVertex* out) const;
   // Texture coordinates and colours of a shader's outputs.
-  int stages() const { return stages_; }
+  int stages() const { return setup_.stages; }
 
- private:
   struct Light {
     D3DLIGHT8 l;
     float pos[3], dir[3];  // view space; dir points from the light
     float cos_theta, cos_phi;
   };
-  const DeviceState& s_;
-  int stages_;
-  float wv_[4][4], wvp_[4][4], normal_[3][3];
-  std::vector<Light> lights_;
-  bool lighting_, specular_, normalize_, local_viewer_, color_vertex_;
-  float ambient_[4];
+  // What every vertex of the draw goes through.
+  struct Setup {
+    const DeviceState* s;
+    int stages;
+    float wv[4][4], wvp[4][4], normal[3][3];
+    std::vector<Light> lights;
+    bool lighting, specular, normalize, local_viewer, color_vertex, fog;
+    float ambient[4];
+  };
+
+ private:
+  Setup setup_;
 };
 
 // Clips the triangle (a, b, c) against the view volume (with a guard band

@@ -9,7 +9,7 @@
 
 #include "backend/image_file.h"
 #include "d3d8/format.h"
-#include "d3d8/test_hooks.h"
+#include "d3d8/hooks.h"
 #include "platform/d3dx8.h"
 
 namespace {
@@ -106,7 +106,8 @@ HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR file, UINT
                                      LPDIRECT3DTEXTURE8* out) {
   if (out) *out = nullptr;
   if (!device || !file || !out) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = platform::d3d8::TakeInjectedFailure("D3DXCreateTextureFromFileExA"); FAILED(hr)) return hr;
+  using platform::d3d8::Call;
+  if (HRESULT hr = platform::d3d8::HookedFailure(Call::kD3DXCreateTextureFromFileEx); FAILED(hr)) return hr;
   std::string path(file);
   std::replace(path.begin(), path.end(), '\\', '/');
   platform::backend::ImageFile img;

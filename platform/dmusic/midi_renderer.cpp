@@ -18,7 +18,7 @@ struct MidiRenderer::Voice {
   bool audible;
 };
 
-MidiRenderer::MidiRenderer(int rate) : rate_(rate) {}
+MidiRenderer::MidiRenderer(int rate, int voices) : rate_(rate), polyphony_(voices) {}
 MidiRenderer::~MidiRenderer() = default;
 
 HRESULT MidiRenderer::Prepare() {
@@ -27,7 +27,7 @@ HRESULT MidiRenderer::Prepare() {
   if (tried_) return DMUS_E_SYNTHNOTCONFIGURED;
   tried_ = true;
   std::string error;
-  synth_ = backend::MidiSynth::Open(rate_, &error);
+  synth_ = backend::MidiSynth::Open(rate_, polyphony_, &error);
   if (!synth_) {
     platform::win32::DebugLine("DirectMusic: %s", error.c_str());
     return DMUS_E_SYNTHNOTCONFIGURED;

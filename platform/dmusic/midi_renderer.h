@@ -21,7 +21,10 @@ namespace platform::dmusic {
 
 class MidiRenderer {
  public:
-  explicit MidiRenderer(int rate);
+  // The synthesizer's voices, unless InitAudio's parameters name a count.
+  static constexpr int kDefaultVoices = 64;
+
+  explicit MidiRenderer(int rate, int voices = kDefaultVoices);
   ~MidiRenderer();
 
   int rate() const { return rate_; }
@@ -49,6 +52,7 @@ class MidiRenderer {
   void EndVoice(const Voice& v, bool at_once);
 
   const int rate_;
+  const int polyphony_;
   mutable std::mutex mutex_;
   std::unique_ptr<backend::MidiSynth> synth_;
   bool tried_ = false;

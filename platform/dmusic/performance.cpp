@@ -35,7 +35,7 @@ int64_t Performance::Frames(int64_t us) const {
 }
 
 HRESULT Performance::InitAudio(IDirectMusic** ppDirectMusic, IDirectSound** ppDirectSound, HWND hWnd,
-                               DWORD dwDefaultPathType, DWORD dwPChannelCount, DWORD, DMUS_AUDIOPARAMS*) {
+                               DWORD dwDefaultPathType, DWORD dwPChannelCount, DWORD, DMUS_AUDIOPARAMS* pParams) {
   if (HRESULT hr = Injected("IDirectMusicPerformance8::InitAudio"); FAILED(hr)) return hr;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (phase_ != Phase::kNew) return DMUS_E_ALREADY_INITED;
@@ -47,7 +47,10 @@ HRESULT Performance::InitAudio(IDirectMusic** ppDirectMusic, IDirectSound** ppDi
   std::unique_ptr<SoundPort> port;
   HRESULT hr = SoundPort::Open(ppDirectSound ? *ppDirectSound : nullptr, hWnd, &port);
   if (FAILED(hr)) return hr;
-  auto midi = std::make_shared<MidiRenderer>(port->rate());
+  int voices = MidiRenderer::kDefaultVoices;
+  if (pParams && (pParams->dwValidData & DMUS_AUDIOPARAMS_VOICES) && pParams->dwVoices > 0)
+    voices = static_cast<int>(std::min<DWORD>(pParams->dwVoices, 1024));
+  auto midi = std::make_shared<MidiRenderer>(port->rate(), voices);
   hr = port->Attach(midi);
   if (FAILED(hr)) return hr;
   port_ = std::move(port);

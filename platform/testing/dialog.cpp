@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "testing/install.h"
 #include "testing/win32.h"
 #include "win32/dialog_hook.h"
 #include "win32/dialog_state.h"
@@ -28,29 +29,27 @@ void Settle(HWND dialog) {
   if (platform::win32::Dialog* d = platform::win32::FindDialog(dialog)) platform::win32::ProcessDialogMessages(*d);
 }
 
-// Installed before main, so every dialog a test opens is driven from here.
-struct Installer {
-  Installer() {
-    platform::win32::DialogHooks hooks;
-    hooks.refuse = [] {
-      bool fail = g_fail_next;
-      g_fail_next = false;
-      return fail;
-    };
-    hooks.drive = [](HWND dialog) {
-      char title[256] = {};
-      GetWindowTextA(dialog, title, sizeof title);
-      Log().push_back(title);
-      if (Drivers().empty()) return;
-      auto driver = std::move(Drivers().front());
-      Drivers().pop_front();
-      driver(dialog);
-    };
-    platform::win32::SetDialogHooks(hooks);
-  }
-} g_installer;
-
 }  // namespace
+
+// Every dialog a test opens is driven from here.
+void InstallDialogs() {
+  platform::win32::DialogHooks hooks;
+  hooks.refuse = [] {
+    bool fail = g_fail_next;
+    g_fail_next = false;
+    return fail;
+  };
+  hooks.drive = [](HWND dialog) {
+    char title[256] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    Log().push_back(title);
+    if (Drivers().empty()) return;
+    auto driver = std::move(Drivers().front());
+    Drivers().pop_front();
+    driver(dialog);
+  };
+  platform::win32::SetDialogHooks(hooks);
+}
 
 void ScriptDialog(std::function<void(HWND dialog)> driver) { Drivers().push_back(std::move(driver)); }
 void FailNextDialog() { g_fail_next = true; }

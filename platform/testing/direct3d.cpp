@@ -1,14 +1,78 @@
 #include "testing/direct3d.h"
 
-#include "backend/image_file.h"
+#include <map>
+#include <mutex>
 
+#include "backend/image_file.h"
 #include "d3d8/device.h"
 #include "d3d8/device_object.h"
 #include "d3d8/format.h"
 #include "d3d8/raster/renderer.h"
-#include "d3d8/test_hooks.h"
+#include "testing/install.h"
 
 namespace platform::testing {
+namespace {
+
+struct Failure {
+  HRESULT result;
+  int skip;
+};
+
+// Devices may be made and used on any thread.
+std::mutex& Lock() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<Direct3DCall, Failure>& Failures() {
+  static std::map<Direct3DCall, Failure> failures;
+  return failures;
+}
+
+struct Presented {
+  Frame frame;
+  uint64_t count = 0;
+  bool keep = true;
+};
+
+Presented& ThePresented() {
+  static Presented presented;
+  return presented;
+}
+
+HRESULT TakeFailure(Direct3DCall call) {
+  std::lock_guard<std::mutex> g(Lock());
+  auto it = Failures().find(call);
+  if (it == Failures().end()) return S_OK;
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return S_OK;
+  }
+  HRESULT r = it->second.result;
+  Failures().erase(it);
+  return r;
+}
+
+void KeepFrame(const uint32_t* pixels, UINT width, UINT height) {
+  std::lock_guard<std::mutex> g(Lock());
+  Presented& p = ThePresented();
+  ++p.count;
+  if (!p.keep) return;
+  p.frame.width = width;
+  p.frame.height = height;
+  p.frame.pixels.assign(pixels, pixels + (size_t)width * height);
+}
+
+d3d8::Device* OurDevice(IDirect3DDevice8* device) { return dynamic_cast<d3d8::Device*>(device); }
+
+}  // namespace
+
+void InstallDirect3D() {
+  d3d8::Hooks hooks;
+  hooks.fail = &TakeFailure;
+  hooks.presented = &KeepFrame;
+  d3d8::SetHooks(hooks);
+}
 
 d3d8::AdapterConfig MakeDirect3DAdapter(const char* name, const D3DDISPLAYMODE& desktop,
                                         const std::vector<D3DDISPLAYMODE>& modes) {
@@ -26,29 +90,44 @@ void SetDirect3DAdapters(const std::vector<d3d8::AdapterConfig>& adapters) {
 
 void ResetDirect3DAdapters() { d3d8::SetAdapters({}); }
 
-void FailDirect3DCall(const std::string& call, HRESULT result, int skip) { d3d8::InjectFailure(call, result, skip); }
-void ClearDirect3DFailures() { d3d8::ClearInjectedFailures(); }
+void FailDirect3DCall(Direct3DCall call, HRESULT result, int skip) {
+  std::lock_guard<std::mutex> g(Lock());
+  Failures()[call] = {result, skip};
+}
+
+void ClearDirect3DFailures() {
+  std::lock_guard<std::mutex> g(Lock());
+  Failures().clear();
+}
 
 void ForceDeviceLoss(IDirect3DDevice8* device) {
-  if (d3d8::Device* d = d3d8::Device::From(device)) d->ForceLoss();
+  if (d3d8::Device* d = OurDevice(device)) d->ForceLoss();
 }
 
 void EndDeviceLoss(IDirect3DDevice8* device) {
-  if (d3d8::Device* d = d3d8::Device::From(device)) d->EndLoss();
+  if (d3d8::Device* d = OurDevice(device)) d->EndLoss();
 }
 
 Frame LastPresentedFrame() {
-  const d3d8::PresentedFrame& f = d3d8::LastPresentedFrame();
-  return Frame{f.width, f.height, f.pixels};
+  std::lock_guard<std::mutex> g(Lock());
+  return ThePresented().frame;
 }
 
-uint64_t PresentedFrameCount() { return d3d8::LastPresentedFrame().count; }
+uint64_t PresentedFrameCount() {
+  std::lock_guard<std::mutex> g(Lock());
+  return ThePresented().count;
+}
+
+void KeepPresentedFrames(bool keep) {
+  std::lock_guard<std::mutex> g(Lock());
+  ThePresented().keep = keep;
+}
 
 Frame ReadBackBuffer(IDirect3DDevice8* device) {
   Frame out;
   IDirect3DSurface8* s = nullptr;
   if (!device || FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s))) return out;
-  if (d3d8::Device* d = d3d8::Device::From(device)) d->Flush();
+  if (d3d8::Device* d = OurDevice(device)) d->Flush();
   d3d8::Image& img = static_cast<d3d8::Surface*>(s)->image();
   out.width = img.width;
   out.height = img.height;
@@ -58,22 +137,18 @@ Frame ReadBackBuffer(IDirect3DDevice8* device) {
   return out;
 }
 
+bool WritePresentedFramePng(const std::string& path) {
+  Frame f = LastPresentedFrame();
+  return backend::WritePngFile(path, f.pixels.data(), (int)f.width, (int)f.height);
+}
+
 long ThreadedRenderCount() { return d3d8::raster::ThreadedFlushCount(); }
 
 long LiveDirect3DObjects() { return d3d8::LiveObjectCount().load(); }
 
 ULONG DeviceReferenceCount(IDirect3DDevice8* device) {
-  d3d8::Device* d = d3d8::Device::From(device);
-  return d ? d->refs() : 0;
-}
-
-}  // namespace platform::testing
-
-namespace platform::testing {
-
-bool WritePresentedFramePng(const std::string& path) {
-  const d3d8::PresentedFrame& f = d3d8::LastPresentedFrame();
-  return platform::backend::WritePngFile(path, f.pixels.data(), (int)f.width, (int)f.height);
+  d3d8::Device* d = OurDevice(device);
+  return d ? d->RefCount() : 0;
 }
 
 }  // namespace platform::testing

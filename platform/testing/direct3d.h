@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d8/adapters.h"
+#include "d3d8/hooks.h"
 #include "platform/d3d8.h"
 
 namespace platform::testing {
@@ -39,11 +40,11 @@ void SetDirect3DAdapters(const std::vector<d3d8::AdapterConfig>& adapters);
 // Back to the built-in table (one headless adapter).
 void ResetDirect3DAdapters();
 
-// Makes the named call fail once with result, after `skip` calls that pass:
-// "Direct3DCreate8", "CreateDevice", "Reset", "CreateTexture",
-// "CreateVertexBuffer", "CreateIndexBuffer", "CreateImageSurface",
-// "CreateVertexShader", "D3DXCreateTextureFromFileExA".
-void FailDirect3DCall(const std::string& call, HRESULT result = E_FAIL, int skip = 0);
+// The Direct3D and D3DX calls a test can make fail.
+using Direct3DCall = d3d8::Call;
+
+// Makes the call fail once with result, after `skip` calls that pass.
+void FailDirect3DCall(Direct3DCall call, HRESULT result = E_FAIL, int skip = 0);
 void ClearDirect3DFailures();
 
 // Loses the device now; it stays lost until EndDeviceLoss, after which it
@@ -59,6 +60,10 @@ struct Frame {
 // The last frame any device presented (alpha forced to 0xFF).
 Frame LastPresentedFrame();
 uint64_t PresentedFrameCount();
+// Whether presented frames are kept for LastPresentedFrame (at first they
+// are); a benchmark that only counts frames turns it off, so that the copy
+// does not weigh on what it measures.
+void KeepPresentedFrames(bool keep);
 // The device's back buffer as it stands, without presenting.
 Frame ReadBackBuffer(IDirect3DDevice8* device);
 // Writes the last presented frame as a PNG file; false on failure.

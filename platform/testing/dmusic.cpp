@@ -7,6 +7,7 @@
 #include "com/com_object.h"
 #include "dmusic/hooks.h"
 #include "dmusic/segment.h"
+#include "testing/install.h"
 
 namespace platform::testing {
 namespace {
@@ -184,8 +185,19 @@ void Record(const dmusic::CallRecord& r) {
   s.calls.push_back(MusicCall{r.call, r.object, r.target, r.result});
 }
 
-// The hooks are in place from the first use of this API on.
-void Install() {
+template <class T>
+void Program(const std::string& file_name, const T& content) {
+  InstallMusic();
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.files[file_name] = content;
+}
+
+}  // namespace
+
+// The hooks are in place from Install on, or from the first use of this API
+// in a program that does not install the whole test layer.
+void InstallMusic() {
   static std::once_flag once;
   std::call_once(once, [] {
     dmusic::Hooks& h = dmusic::TheHooks();
@@ -195,23 +207,13 @@ void Install() {
   });
 }
 
-template <class T>
-void Program(const std::string& file_name, const T& content) {
-  Install();
-  State& s = TheState();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.files[file_name] = content;
-}
-
-}  // namespace
-
 MusicObjectCounts LiveMusicObjects() {
   const dmusic::LiveCounts& c = dmusic::Live();
   return {c.loaders, c.performances, c.segments, c.segment_states, c.audio_paths, c.path_configs, stand_ins};
 }
 
 void FailMusicCall(const std::string& call, HRESULT hr, int times) {
-  Install();
+  InstallMusic();
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.failures[call] = Failure{hr, times};
@@ -224,12 +226,12 @@ void ClearMusicFailures() {
 }
 
 const std::vector<MusicCall>& MusicCallLog() {
-  Install();
+  InstallMusic();
   return TheState().calls;
 }
 
 void ClearMusicCallLog() {
-  Install();
+  InstallMusic();
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.calls.clear();
@@ -249,7 +251,7 @@ void ProgramSegmentFile(const std::string& file_name, const FakeAuthoredSegment&
 }
 
 void ResetMusicStandIns() {
-  Install();
+  InstallMusic();
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.failures.clear();

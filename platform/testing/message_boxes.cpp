@@ -1,6 +1,7 @@
 #include <deque>
 #include <functional>
 
+#include "testing/install.h"
 #include "testing/testing.h"
 #include "win32/message_box_hook.h"
 
@@ -37,12 +38,10 @@ int Answer(HWND, const char* text, const char* caption, UINT type) {
   return answer;
 }
 
-// Installed before main, so every box a test raises is logged and answered.
-struct Installer {
-  Installer() { platform::win32::SetMessageBoxHook(&Answer); }
-} g_installer;
-
 }  // namespace
+
+// Every box a test raises is logged and answered here.
+void InstallMessageBoxes() { platform::win32::SetMessageBoxHook(&Answer); }
 
 void ScriptMessageBoxAnswers(const std::vector<int>& answers) {
   Answers().insert(Answers().end(), answers.begin(), answers.end());

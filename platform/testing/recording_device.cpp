@@ -2,23 +2,9 @@
 
 #include <cstring>
 
+#include "d3d8/primitives.h"
+
 namespace platform::testing {
-namespace {
-
-UINT IndicesPerPrimitives(D3DPRIMITIVETYPE type, UINT count) {
-  if (count == 0) return 0;
-  switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 D3DVECTOR DeviceCall::VectorAt(DWORD i, UINT offset) const {
   D3DVECTOR v{};
@@ -26,21 +12,6 @@ D3DVECTOR DeviceCall::VectorAt(DWORD i, UINT offset) const {
   if (at + sizeof v <= vertices.size()) std::memcpy(&v, vertices.data() + at, sizeof v);
   return v;
 }
-
-HRESULT RecordingDevice::QueryInterface(REFIID riid, void** ppvObject) {
-  if (ppvObject == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown) {
-    *ppvObject = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppvObject = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG RecordingDevice::AddRef() { return ++refs_; }
-
-ULONG RecordingDevice::Release() { return refs_ == 0 ? 0 : --refs_; }
 
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   DeviceCall call;
@@ -96,7 +67,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType,
       (!wide && IndexDataFormat != D3DFMT_INDEX16)) {
     call.result = E_INVALIDARG;
   } else {
-    UINT count = IndicesPerPrimitives(PrimitiveType, PrimitiveCount);
+    UINT count = d3d8::PrimitiveVertexCount(PrimitiveType, PrimitiveCount);
     for (UINT k = 0; k < count; ++k) {
       call.indices.push_back(wide ? static_cast<const uint32_t*>(pIndexData)[k]
                                   : static_cast<const uint16_t*>(pIndexData)[k]);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace platform::testing {
 
@@ -45,18 +45,12 @@ struct DeviceCall {
   D3DVECTOR VectorAt(DWORD i, UINT offset = 0) const;
 };
 
-class RecordingDevice : public NullDevice {
+class RecordingDevice : public d3d8::NullDevice {
  public:
   // Holds one reference for its creator. Release never deletes: the test owns
   // the object and checks RefCount to see that every reference taken was
   // given back.
   RecordingDevice() = default;
-  RecordingDevice(const RecordingDevice&) = delete;
-  RecordingDevice& operator=(const RecordingDevice&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
   // The matrix last set for the state; the identity before any.
@@ -68,7 +62,6 @@ class RecordingDevice : public NullDevice {
                                  const void* pVertexStreamZeroData,
                                  UINT VertexStreamZeroStride) override;
 
-  ULONG RefCount() const { return refs_; }
   const std::vector<DeviceCall>& Calls() const { return calls_; }
   // The recorded calls of one kind, in order.
   std::vector<DeviceCall> CallsOf(DeviceCallKind kind) const;

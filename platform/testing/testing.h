@@ -1,5 +1,5 @@
 // The test-control API: what tests call to drive the platform headless.
-// Linked only into tests; the real program never uses it.
+// Linked only into tests and benchmarks; the real program never uses it.
 #pragma once
 
 #include <string>
@@ -10,6 +10,12 @@
 #include "testing/direct3d.h"
 
 namespace platform::testing {
+
+// Puts the test layer in place of the user and the outside world: message
+// boxes, dialogs and popup menus are answered by the scripts below, and
+// Direct3D calls can be made to fail and their frames read back. Called
+// once, before the first test; the shared test main does it.
+void Install();
 
 // ---- message boxes ----------------------------------------------------------
 struct MessageBoxRecord {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/install.h"
 #include "win32/clock.h"
 #include "win32/debug_output.h"
 #include "win32/input_state.h"
@@ -66,22 +67,21 @@ void CollectCommands(HMENU menu, std::vector<UINT>* out) {
   }
 }
 
-struct Installer {
-  Installer() {
-    platform::win32::SetPopupChooser([](HMENU popup, int x, int y) -> UINT {
-      PopupRecord r{x, y, {}, 0};
-      CollectCommands(popup, &r.commands);
-      if (!PopupPicks().empty()) {
-        r.picked = PopupPicks().front();
-        PopupPicks().pop_front();
-      }
-      Popups().push_back(r);
-      return r.picked;
-    });
-  }
-} g_installer;
-
 }  // namespace
+
+// Every popup menu a test opens is answered from here.
+void InstallPopupMenus() {
+  platform::win32::SetPopupChooser([](HMENU popup, int x, int y) -> UINT {
+    PopupRecord r{x, y, {}, 0};
+    CollectCommands(popup, &r.commands);
+    if (!PopupPicks().empty()) {
+      r.picked = PopupPicks().front();
+      PopupPicks().pop_front();
+    }
+    Popups().push_back(r);
+    return r.picked;
+  });
+}
 
 void UseManualClock(int64_t start_ns) { platform::win32::SetManualClock(true, start_ns); }
 void AdvanceClock(int64_t ns) { platform::win32::AdvanceManualClock(ns); }

@@ -30,16 +30,12 @@ bool ClientSize(HWND hWnd, UINT* width, UINT* height) {
   return true;
 }
 
-// Headless, a handle this layer never made (a test's stand-in window) is left
-// to the device: it counts as a live, focused window of unknown size.
-bool Foreign(HWND h) { return IsHeadless() && h && !FindAnyWindowRecord(h); }
-
 struct Installer {
   Installer() {
     d3d8::WindowBridge& b = d3d8::TheWindowBridge();
     b.displays = &Displays;
-    b.is_window = [](HWND h) { return FindWindowRecord(h) != nullptr || Foreign(h); };
-    b.has_focus = [](HWND h) { return (h && ForegroundWindow() == h) || Foreign(h); };
+    b.is_window = [](HWND h) { return FindWindowRecord(h) != nullptr; };
+    b.has_focus = [](HWND h) { return h && ForegroundWindow() == h; };
     b.client_size = &ClientSize;
     b.set_fullscreen = [](HWND h, bool full, UINT) { SetWindowFullScreen(h, full); };
     b.present = [](HWND h, const uint32_t* pixels, UINT w, UINT hgt, UINT pitch) {

@@ -12,6 +12,7 @@
 #include "arena/frame_clock.h"
 #include "arena/object_list.h"
 #include "arena_state.h"
+#include "platform_reset.h"
 #include "testing/testing.h"
 #include "testing/recording_device.h"
 
@@ -19,7 +20,7 @@ class ArenaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetArenaState();
-    platform::testing::ClearMessageBoxLog();
+    ResetPlatform();
     g_FrameClock.m_pDevice = &device;
   }
 

@@ -1,24 +1,23 @@
-// A headless device on a fake window, for the device tests.
+// A headless device on a test window, for the device tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "platform/d3d8.h"
+#include "platform_reset.h"
+#include "test_window.h"
 #include "testing/testing.h"
 
 namespace d3d8_test {
 
-inline HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
-
 inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, bool depth = true) {
-  return platform::testing::WindowedPresentParams(FakeWindow(), w, h, depth);
+  return platform::testing::WindowedPresentParams(TestWindow(), w, h, depth);
 }
 
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
+    ResetPlatform();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
   }
@@ -34,7 +33,7 @@ class DeviceTest : public ::testing::Test {
     D3DPRESENT_PARAMETERS p = WindowedParams(w, h, depth);
     DWORD vp = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     IDirect3DDevice8* d = nullptr;
-    EXPECT_EQ(d3d_->CreateDevice(0, type, FakeWindow(), vp, &p, &d), D3D_OK);
+    EXPECT_EQ(d3d_->CreateDevice(0, type, TestWindow(), vp, &p, &d), D3D_OK);
     return d;
   }
 

@@ -78,10 +78,11 @@ TEST_F(DeviceTest, ResetFailsWhileDefaultPoolObjectsLive) {
 }
 
 TEST_F(DeviceTest, ChosenCreationCallFails) {
-  platform::testing::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kCreateDevice,
+                                      D3DERR_OUTOFVIDEOMEMORY);
   D3DPRESENT_PARAMETERS p = WindowedParams(64, 48);
   IDirect3DDevice8* d = nullptr;
-  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d),
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d),
             D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(d, nullptr);
   device_ = Create(D3DDEVTYPE_HAL);  // only once
@@ -125,10 +126,10 @@ class FullScreenTest : public DeviceTest {
 TEST_F(FullScreenTest, LosesItselfWithTheFocusAndComesBackByReset) {
   D3DPRESENT_PARAMETERS bad = FullScreenParams(700, 500);
   IDirect3DDevice8* d = nullptr;
-  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &bad, &d),
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &bad, &d),
             D3DERR_INVALIDCALL);  // not a mode of the adapter
   D3DPRESENT_PARAMETERS p = FullScreenParams(800, 600);
-  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, TestWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
             D3D_OK);
   EXPECT_TRUE(fullscreen_);
   D3DDISPLAYMODE mode;
@@ -215,9 +216,9 @@ TEST_F(DeviceTest, TestLayerSetsTheAdapters) {
   D3DPRESENT_PARAMETERS p = WindowedParams(64, 48);
   p.BackBufferFormat = D3DFMT_R5G6B5;
   IDirect3DDevice8* d = nullptr;
-  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d),
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, TestWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d),
             D3DERR_INVALIDCALL);
-  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d), D3D_OK);
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, TestWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &d), D3D_OK);
   d->Release();
   platform::testing::ResetDirect3DAdapters();
 }

@@ -299,7 +299,7 @@ TEST_P(RenderTest, StencilMasksLaterDrawing) {
   D3DPRESENT_PARAMETERS p = WindowedParams(32, 32);
   p.AutoDepthStencilFormat = D3DFMT_D24S8;
   DWORD vp = GetParam() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-  ASSERT_EQ(d3d_->CreateDevice(0, GetParam(), FakeWindow(), vp, &p, &device_), D3D_OK);
+  ASSERT_EQ(d3d_->CreateDevice(0, GetParam(), TestWindow(), vp, &p, &device_), D3D_OK);
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
   // Mark the left half with 1, drawing nothing visible.

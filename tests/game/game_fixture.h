@@ -13,7 +13,9 @@
 #include "arena/frame_clock.h"
 #include "arena/object_list.h"
 #include "arena_state.h"
+#include "frame_script.h"
 #include "game/game_app.h"
+#include "platform_reset.h"
 #include "shell/process_state.h"
 #include "testing/testing.h"
 
@@ -63,29 +65,19 @@ class GameTest : public ::testing::Test {
   void SetUp() override {
     shell_state::ResetAll();
     ResetArenaState();
-    platform::testing::ClearMessageBoxLog();
-    registryDir = platform::testing::UseTemporaryRegistry();
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
+    registryDir = ResetPlatform();
     platform::testing::UseManualClock();
   }
-  void TearDown() override {
-    platform::testing::ClearDirect3DFailures();
-    platform::testing::UseRealClock();
-  }
+  void TearDown() override { ResetPlatform(); }
 
   // Launches a game and runs it until `frames` frames have been drawn or
   // the window closes; actions[n] runs after the n-th frame. Returns the
   // loop's exit code.
-  static int Run(TestGame& game, int frames, std::map<int, std::function<void()>> actions = {}) {
+  static int Run(TestGame& game, int frames, FrameActions actions = {}) {
     if (!game.manualClock) platform::testing::UseRealClock();
     if (FAILED(game.Launch(GetModuleHandleA(nullptr)))) return -1;
     if (game.manualClock) platform::testing::AdvanceClockSeconds(1.0 / 300.0);
-    game.afterFrame = [&game, frames, actions](int n) {
-      auto it = actions.find(n);
-      if (it != actions.end()) it->second();
-      if (n == frames) platform::testing::UserClose(game.m_hWnd);
-    };
+    game.afterFrame = FrameScript(std::move(actions), frames, &game.m_hWnd);
     return game.RunLoop();
   }
 

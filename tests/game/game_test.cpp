@@ -1,20 +1,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colours.h"
 #include "game_fixture.h"
 #include "platform/dinput8.h"
 
 namespace {
-
-bool IsBlue(uint32_t p) { return (p & 0xFFFFFF) == 0x0000FF; }
-bool IsRed(uint32_t p) {
-  const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return r > 0x30 && g < 0x10 && b < 0x10;
-}
-bool IsYellow(uint32_t p) {
-  const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return r > 0xC0 && g > 0xC0 && b < 0x60;
-}
 
 // Where a point of the floor plane lands on a 500 by 375 frame under the
 // game's camera (20 above the origin, a quarter-turn field of view).
@@ -34,11 +25,7 @@ bool RedNear(const platform::testing::Frame& f, int px, int py, int r = 4) {
 }
 
 int CountRows(const platform::testing::Frame& f, int y0, int y1, bool (*test)(uint32_t)) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (UINT x = 0; x < f.width; ++x)
-      if (test(f.At(x, y))) ++n;
-  return n;
+  return CountPixels(f, 0, y0, static_cast<int>(f.width), y1, test);
 }
 
 using GameTest_ = GameTest;

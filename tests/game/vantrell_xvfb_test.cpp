@@ -11,19 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "colours.h"
 #include "xvfb_session.h"
 
 namespace {
 
-bool IsBlue(uint32_t p) { return p == 0x0000FF; }
-bool IsRed(uint32_t p) { return (p >> 16) > 0x30 && ((p >> 8) & 0xFF) < 0x10 && (p & 0xFF) < 0x10; }
-bool IsYellow(uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) < 0x60; }
-
 int Count(const XvfbSession::Image& img, int x0, int y0, int x1, int y1, bool (*test)(uint32_t)) {
-  int n = 0;
-  for (int y = y0; y < y1 && y < img.height; ++y)
-    for (int x = x0; x < x1 && x < img.width; ++x) n += test(img.At(x, y));
-  return n;
+  return CountPixels(img, x0, y0, x1, y1, test);
 }
 
 // The first row of the frame below the window's menu bar.

@@ -57,7 +57,8 @@ TEST_F(DeviceTest, FallBackToTheReferenceDevice) {
     platform::testing::ClearMessageBoxLog();
     platform::testing::ClearDirect3DFailures();
     RecordingShell shell;
-    if (c.failure == kCreate) platform::testing::FailDirect3DCall("CreateDevice", c.code);
+    if (c.failure == kCreate)
+      platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kCreateDevice, c.code);
     if (c.failure == kDeviceResources) shell.FailOn(RecordingShell::kCreateDeviceResources, 1, c.code);
     if (c.failure == kVolatileResources) shell.FailOn(RecordingShell::kCreateVolatileResources, 1, c.code);
     ASSERT_EQ(S_OK, shell.Launch(GetModuleHandleA(nullptr))) << c.failure;
@@ -76,7 +77,7 @@ TEST_F(DeviceTest, TheFallBackGoesToAdapterZeroWithItsWindowSetting) {
   // hardware device; when it fails, adapter 0's reference device takes over
   // in full screen.
   platform::testing::SetDirect3DAdapters({Adapter("First", false, false), Adapter("Second")});
-  platform::testing::FailDirect3DCall("CreateDevice", E_FAIL);
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kCreateDevice, E_FAIL);
   ASSERT_EQ(S_OK, Launch());
   EXPECT_EQ(0u, app.m_dwCurAdapter);
   EXPECT_EQ(D3DDEVTYPE_REF, Creation().DeviceType);

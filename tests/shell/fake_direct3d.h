@@ -10,18 +10,15 @@
 #include <tuple>
 #include <vector>
 
+#include "com/com_object.h"
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 // The device FakeDirect3D makes: it accepts everything and deletes itself
 // on its last release.
-class FakeDevice : public platform::testing::NullDevice {
- public:
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+class FakeDevice : public platform::d3d8::NullDevice {
+ protected:
+  void LastReleased() override { delete this; }
 };
 
 struct FakeAdapter {
@@ -40,9 +37,10 @@ struct FakeAdapter {
 // A mode list of the usual shape: 640x480, 800x600, 1024x768 in each format.
 std::vector<D3DDISPLAYMODE> StandardModes(std::initializer_list<D3DFORMAT> formats);
 
-class FakeDirect3D : public IDirect3D8 {
+class FakeDirect3D : public platform::com::Object<IDirect3D8> {
  public:
   FakeDirect3D() = default;
+  ~FakeDirect3D() override = default;
 
   std::vector<FakeAdapter> adapters;
   std::vector<std::string> log;  // checks and creations, in order
@@ -58,12 +56,6 @@ class FakeDirect3D : public IDirect3D8 {
   std::vector<Create> creates;
   std::deque<HRESULT> createResults;  // per call, before the per-adapter results
   int displayModeReads = 0;
-
-  ULONG references = 1;
-
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
 
   UINT GetAdapterCount() override { return static_cast<UINT>(adapters.size()); }
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* id) override;
@@ -81,4 +73,8 @@ class FakeDirect3D : public IDirect3D8 {
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override;
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                        D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
+
+ protected:
+  // The test owns it; the shell's release of it leaves it for the checks.
+  void LastReleased() override {}
 };

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                          ::testing::Values(kEsc, kAltX, kPopupExit, kMenuExit, kCloseBox, kFailedFrame));
 
 TEST_F(RunTest, NoDirect3D) {
-  platform::testing::FailDirect3DCall("Direct3DCreate8");
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kDirect3DCreate8);
   EXPECT_EQ(SHELLERR_NO_DIRECT3D, Launch());
   EXPECT_EQ(nullptr, app.m_hWnd);
   EXPECT_TRUE(app.calls.empty());
@@ -211,7 +211,8 @@ TEST_F(RunTest, NoDeviceAtAll) {
 TEST_F(RunTest, ACloseDuringABoxInsideDeviceCreationEndsTheStart) {
   // The hardware device fails; while its warning box is up the window gets
   // a close. Nothing is created after the tear-down, and no further box.
-  platform::testing::FailDirect3DCall("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kCreateDevice,
+                                      D3DERR_OUTOFVIDEOMEMORY);
   platform::testing::DuringNextMessageBox([this] { SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0); });
   EXPECT_TRUE(FAILED(Launch()));
   EXPECT_EQ((Calls{"StartUp", "ShutDown"}), app.calls);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_script.h"
+#include "platform_reset.h"
 #include "recording_shell.h"
 #include "shell/process_state.h"
 #include "testing/testing.h"
@@ -18,7 +20,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell_state::ResetAll();
-    platform::testing::ClearMessageBoxLog();
+    ResetPlatform();
   }
 
   static std::vector<std::string> BoxTexts() {
@@ -34,31 +36,21 @@ class LaunchedShellTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     g_pAppShell = &app;  // the state reset above forgot the shell built before it
-    platform::testing::UseTemporaryRegistry();
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
-    platform::testing::ClearPopupLog();
   }
   void TearDown() override {
     // A run the test left open is closed, so nothing it made outlives it.
     if (app.m_hWnd && IsWindow(app.m_hWnd)) SendMessageA(app.m_hWnd, WM_CLOSE, 0, 0);
     if (app.m_pDevice || app.m_pDirect3D) app.TearDown();
-    platform::testing::ClearDirect3DFailures();
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::UseRealClock();
-    platform::testing::SetIdleHandler(nullptr);
+    ResetPlatform();
   }
 
   HRESULT Launch() { return app.Launch(GetModuleHandleA(nullptr)); }
 
   // Runs the loop; actions[n] runs inside the n-th Draw. After maxFrames
   // frames the window is closed, so a run always ends.
-  int RunScript(std::map<int, std::function<void()>> actions, int maxFrames = 400) {
-    app.onHook = [this, actions, maxFrames](RecordingShell::Hook hook, int n) {
-      if (hook != RecordingShell::kDraw) return;
-      auto it = actions.find(n);
-      if (it != actions.end()) it->second();
-      if (n == maxFrames) platform::testing::UserClose(app.m_hWnd);
+  int RunScript(FrameActions actions, int maxFrames = 400) {
+    app.onHook = [script = FrameScript(std::move(actions), maxFrames, &app.m_hWnd)](RecordingShell::Hook hook, int n) {
+      if (hook == RecordingShell::kDraw) script(n);
     };
     int code = app.RunLoop();
     app.onHook = nullptr;

@@ -123,7 +123,7 @@ TEST_F(WindowEventsTest, MoveAndResize) {
 
 TEST_F(WindowEventsTest, AFailedResetAfterAResizeEndsTheRun) {
   const HWND hWnd = app.m_hWnd;
-  platform::testing::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kReset);
   EXPECT_EQ(0, RunScript({{2, [&] { platform::testing::UserResize(hWnd, 700, 520); }}}));
   // (A paint during the box may redraw the paused window.)
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseVolatileResources", "ReleaseDeviceResources",
@@ -179,7 +179,7 @@ TEST_F(WindowEventsTest, TheDeviceCommandPausesAndFromFullScreenGoesToTheWindowF
 
 TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
-  platform::testing::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kReset);
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
   // Failing back into the window falls back to a new device in the window,
   // which works here; so the dialog ran.
@@ -188,7 +188,7 @@ TEST_F(WindowEventsTest, AFailedSwitchBeforeTheDeviceDialogIsFatal) {
 
   ASSERT_EQ(S_OK, app.ToggleFullScreen());
   // A fall-back that cannot make a device either: fatal.
-  platform::testing::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kReset);
   app.FailFrom(RecordingShell::kCreateDeviceResources, 1, E_OUTOFMEMORY);
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_CONFIG_DISPLAY, 0);
   EXPECT_FALSE(IsWindow(app.m_hWnd));
@@ -232,7 +232,7 @@ TEST_F(WindowEventsTest, ContextMenuAtSignedScreenCoordinates) {
 }
 
 TEST_F(WindowEventsTest, AFailedSwitchIntoFullScreenIsFatal) {
-  platform::testing::FailDirect3DCall("Reset");
+  platform::testing::FailDirect3DCall(platform::testing::Direct3DCall::kReset);
   SendMessageA(app.m_hWnd, WM_COMMAND, CMD_TOGGLE_FULLSCREEN, 0);
   EXPECT_EQ((std::vector<std::string>{ErrorText(SHELLERR_RESET_FAILED) + kExitNotice}), BoxTexts());
   EXPECT_EQ((Calls{"ReleaseVolatileResources", "ReleaseVolatileResources", "ReleaseDeviceResources",

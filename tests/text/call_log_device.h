@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 struct LoggedCall {
   std::string name;
@@ -16,7 +16,7 @@ struct LoggedCall {
   DWORD c = 0;  // the third
 };
 
-class CallLogDevice : public platform::testing::NullDevice {
+class CallLogDevice : public platform::d3d8::NullDevice {
  public:
   explicit CallLogDevice(IDirect3DDevice8* real) : real_(real) {}
 

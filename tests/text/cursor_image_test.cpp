@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace {
 
 // A surface whose lock fails, counting its references.
-class UnlockableSurface : public IDirect3DSurface8 {
+class UnlockableSurface : public platform::com::Object<IDirect3DSurface8> {
  public:
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
+  UnlockableSurface() = default;
+  ~UnlockableSurface() override = default;
   HRESULT GetDevice(IDirect3DDevice8** device) override {
     if (device) *device = nullptr;
     return E_NOTIMPL;
@@ -28,12 +24,14 @@ class UnlockableSurface : public IDirect3DSurface8 {
   HRESULT GetDesc(D3DSURFACE_DESC*) override { return E_NOTIMPL; }
   HRESULT LockRect(D3DLOCKED_RECT*, const RECT*, DWORD) override { return D3DERR_INVALIDCALL; }
   HRESULT UnlockRect() override { return D3DERR_INVALIDCALL; }
-  ULONG refs = 1;
+
+ protected:
+  void LastReleased() override {}  // the test's own, on its stack
 };
 
 // Hands the cursor calls on to a real device and keeps a copy of the texels
 // of every surface given as the cursor, with the hot spot.
-class CursorWatchDevice : public platform::testing::NullDevice {
+class CursorWatchDevice : public platform::d3d8::NullDevice {
  public:
   explicit CursorWatchDevice(IDirect3DDevice8* real) : real_(real) {}
 
@@ -254,7 +252,7 @@ TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
   {
     SCOPED_TRACE("the surface cannot be made");
     CursorWatchDevice watch(device_);
-    InjectFailure("CreateImageSurface", E_OUTOFMEMORY);
+    InjectFailure(platform::testing::Direct3DCall::kCreateImageSurface, E_OUTOFMEMORY);
     EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), E_OUTOFMEMORY);
     EXPECT_EQ(watch.cursorsSet, 0);
   }
@@ -273,7 +271,7 @@ TEST_F(CursorImageTest, FailuresReturnTheirResultAndReleaseEverything) {
     watch.unlockable = &surface;
     EXPECT_EQ(CopyCursorToDevice(&watch, Arrow(), TRUE), D3DERR_INVALIDCALL);
     EXPECT_EQ(watch.cursorsSet, 0);
-    EXPECT_EQ(surface.refs, 0u);
+    EXPECT_EQ(surface.RefCount(), 0u);
   }
   EXPECT_EQ(platform::testing::LiveDirect3DObjects(), before);
 }

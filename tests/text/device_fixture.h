@@ -11,6 +11,8 @@
 
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
+#include "platform_reset.h"
+#include "test_window.h"
 #include "testing/testing.h"
 
 class DeviceFixture : public ::testing::Test {
@@ -18,8 +20,7 @@ class DeviceFixture : public ::testing::Test {
   static constexpr DWORD kBlue = 0x000000FF;
 
   void SetUp() override {
-    platform::testing::ResetDirect3DAdapters();
-    platform::testing::ClearDirect3DFailures();
+    ResetPlatform();
     if (maxTextureWidth_) {
       platform::d3d8::AdapterConfig adapter = platform::testing::MakeDirect3DAdapter(
           "Test", {1024, 768, 60, D3DFMT_X8R8G8B8}, {{640, 480, 60, D3DFMT_X8R8G8B8}});
@@ -43,7 +44,7 @@ class DeviceFixture : public ::testing::Test {
     }
     device_ = nullptr;
     d3d_ = nullptr;
-    platform::testing::ResetDirect3DAdapters();
+    ResetPlatform();
   }
 
   // The next device reports this widest texture; call before SetUp runs
@@ -55,12 +56,14 @@ class DeviceFixture : public ::testing::Test {
     maxTextureWidth_ = 0;
   }
 
-  static HWND Window() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2000)); }
+  static HWND Window() { return TestWindow(); }
   static LONG Width() { return kWidth; }
   static LONG Height() { return kHeight; }
 
   HRESULT ResetDevice() { return device_->Reset(&params_); }
-  void InjectFailure(const char* call, HRESULT hr) { platform::testing::FailDirect3DCall(call, hr); }
+  void InjectFailure(platform::testing::Direct3DCall call, HRESULT hr) {
+    platform::testing::FailDirect3DCall(call, hr);
+  }
   void ClearInjectedFailures() { platform::testing::ClearDirect3DFailures(); }
 
   void BeginFrame() {

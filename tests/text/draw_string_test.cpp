@@ -162,7 +162,7 @@ TEST_F(DrawStringTest, DrawingNeedsADeviceABufferAndAText) {
 
   TextureFont noBuffer("Arial", 12, 0);
   ASSERT_EQ(noBuffer.CreateDeviceResources(device_), S_OK);
-  InjectFailure("CreateVertexBuffer", E_OUTOFMEMORY);
+  InjectFailure(platform::testing::Direct3DCall::kCreateVertexBuffer, E_OUTOFMEMORY);
   EXPECT_EQ(noBuffer.CreateVolatileResources(), E_OUTOFMEMORY);
   ClearInjectedFailures();
   BeginFrame();

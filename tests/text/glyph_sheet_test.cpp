@@ -164,8 +164,8 @@ TEST_F(GlyphSheetTest, OversizedFontsShrinkToFitOrAreRefused) {
 // Failures of the device calls are returned, and nothing is drawn from a
 // sheet that was never built.
 TEST_F(GlyphSheetTest, FailedCreationIsReportedAndDrawsNothing) {
-  for (const char* call : {"CreateTexture"}) {
-    SCOPED_TRACE(call);
+  for (platform::testing::Direct3DCall call : {platform::testing::Direct3DCall::kCreateTexture}) {
+    SCOPED_TRACE(static_cast<int>(call));
     InjectFailure(call, E_OUTOFMEMORY);
     TextureFont font("Arial", 12, FONTSTYLE_BOLD);
     EXPECT_EQ(font.CreateDeviceResources(device_), E_OUTOFMEMORY);

@@ -88,7 +88,7 @@ TEST_F(MediaLoadersTest, VertexShaderIsAssembledAndCreated) {
   EXPECT_EQ(device_->DeleteVertexShader(handle), S_OK);
 
   // The device's refusal comes back.
-  InjectFailure("CreateVertexShader", E_OUTOFMEMORY);
+  InjectFailure(platform::testing::Direct3DCall::kCreateVertexShader, E_OUTOFMEMORY);
   EXPECT_EQ(LoadVertexShaderFromMedia(device_, path.c_str(), declaration, &handle), E_OUTOFMEMORY);
   ClearInjectedFailures();
   // So does the assembler's.

@@ -26,6 +26,23 @@ struct Vertex {
   float a[kMaxAttributes];
 };
 
+// Twice the signed area of the screen triangle (a, b, c): above 0 when its
+// corners turn clockwise on the screen (y grows downwards).
+template <class T>
+inline T TwiceSignedArea(T ax, T ay, T bx, T by, T cx, T cy) {
+  return (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+}
+inline float TwiceSignedArea(const Vertex& a, const Vertex& b, const Vertex& c) {
+  return TwiceSignedArea(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+// Whether the cull mode removes a triangle of this signed area; one within
+// `margin` of none is kept.
+template <class T>
+inline bool Culled(DWORD cull, T area, T margin = T(0)) {
+  return (cull == D3DCULL_CCW && area < -margin) || (cull == D3DCULL_CW && area > margin);
+}
+
 struct Rect {
   int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
 };

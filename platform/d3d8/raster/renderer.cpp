@@ -61,8 +61,7 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   const Vertex* c[3] = {&v[idx[3 * i]], &v[idx[3 * i + 1]], &v[idx[3 * i + 2]]};
   if (s.fill == D3DFILL_WIREFRAME || s.fill == D3DFILL_POINT) {
     // Edges or corners of the triangles that survive culling.
-    float area = (c[1]->x - c[0]->x) * (c[2]->y - c[0]->y) - (c[2]->x - c[0]->x) * (c[1]->y - c[0]->y);
-    if ((s.cull == D3DCULL_CCW && area < 0.0f) || (s.cull == D3DCULL_CW && area > 0.0f)) return;
+    if (Culled(s.cull, TwiceSignedArea(*c[0], *c[1], *c[2]))) return;
     for (int k = 0; k < 3; ++k) {
       if (s.fill == D3DFILL_POINT)
         RasterPoint(s, *c[k], r);

@@ -31,10 +31,8 @@ bool Setup(const PixelState& s, const Vertex* v[3], Fixed& f, int order[3]) {
     f.x[i] = Snap(v[i]->x);
     f.y[i] = Snap(v[i]->y);
   }
-  f.area = (f.x[1] - f.x[0]) * (f.y[2] - f.y[0]) - (f.x[2] - f.x[0]) * (f.y[1] - f.y[0]);
-  if (f.area == 0) return false;
-  if (s.cull == D3DCULL_CCW && f.area < 0) return false;
-  if (s.cull == D3DCULL_CW && f.area > 0) return false;
+  f.area = TwiceSignedArea(f.x[0], f.y[0], f.x[1], f.y[1], f.x[2], f.y[2]);
+  if (f.area == 0 || Culled<int64_t>(s.cull, f.area)) return false;
   order[0] = 0;
   order[1] = 1;
   order[2] = 2;

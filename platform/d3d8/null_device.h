@@ -1,23 +1,21 @@
 // A device that does nothing: every call succeeds and changes nothing,
-// except those that hand out an object, which give null and E_NOTIMPL. Test
-// doubles derive from it and override the calls they watch, so they keep
-// compiling when the device interface grows.
+// except those that hand out an object, which give null and E_NOTIMPL. For
+// programs that run the Direct3D calls of their scene without drawing it
+// (the arena's demonstration), and the base of test doubles, which override
+// the calls they watch and so keep compiling when the device interface grows.
 #pragma once
 
+#include "com/com_object.h"
 #include "platform/d3d8.h"
 
-namespace platform::testing {
+namespace platform::d3d8 {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-class NullDevice : public IDirect3DDevice8 {
+class NullDevice : public com::Object<IDirect3DDevice8> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
-    if (ppvObject) *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return refs_ > 0 ? --refs_ : 0; }
+  NullDevice() = default;
+  ~NullDevice() override = default;
 
   HRESULT TestCooperativeLevel() override { return D3D_OK; }
   UINT GetAvailableTextureMem() override { return 0; }
@@ -82,8 +80,10 @@ class NullDevice : public IDirect3DDevice8 {
   HRESULT GetPixelShader(DWORD* pHandle) override { return D3D_OK; }
 
  protected:
-  ULONG refs_ = 1;
+  // Its maker owns it (most often on the stack) and checks RefCount to see
+  // that every reference taken was given back: the last release keeps it.
+  void LastReleased() override {}
 };
 #pragma GCC diagnostic pop
 
-}  // namespace platform::testing
+}  // namespace platform::d3d8
