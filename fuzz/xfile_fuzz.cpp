@@ -7,11 +7,11 @@
 
 #include "platform/d3dx8.h"
 #include "platform/dxfile.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace {
 
-platform::testing::NullDevice g_device;
+platform::d3d8::NullDevice g_device;
 volatile uint8_t g_sink;
 
 void Walk(IDirectXFileData* d) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/d3dx8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 #include "x_encodings.h"
 
 namespace {
@@ -88,7 +88,7 @@ void BM_LoadMeshFromX(benchmark::State& state) {
   const std::string& bytes = File(state.range(0) != 0);
   std::string path = "/tmp/vantrell_model_bench_" + std::to_string(getpid()) + ".x";
   std::ofstream(path, std::ios::binary) << bytes;
-  platform::testing::NullDevice device;
+  platform::d3d8::NullDevice device;
   for (auto _ : state) {
     ID3DXMesh* mesh = nullptr;
     if (D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, &device, nullptr, nullptr, nullptr, &mesh) != D3D_OK)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "testing/null_device.h"
+#include "d3d8/null_device.h"
 
 namespace model_test {
 
@@ -20,11 +20,10 @@ struct Call {
   const void* pointer = nullptr;
 };
 
-class LogDevice : public platform::testing::NullDevice {
+class LogDevice : public platform::d3d8::NullDevice {
  public:
   LogDevice() { std::memset(&world_, 0, sizeof world_); world_._11 = world_._22 = world_._33 = world_._44 = 1; }
   std::vector<Call> calls;
-  ULONG RefCount() const { return refs_; }
   std::vector<Call> Of(const char* name) const {
     std::vector<Call> out;
     for (const Call& c : calls)
