@@ -3,10 +3,9 @@
 // game's default 500x375 and at 1920x1080, on the HAL (tiled, worker
 // threads) and the REF (one thread) device.
 //
-// Counters: fps, and bw_share, the frame rate as a share of the rate the
-// machine's memory bandwidth allows for the bytes every frame must write
-// anyway (clearing colour and depth, and writing the presented frame:
-// 12 bytes a pixel), measured with a plain fill of the same size.
+// Counters: fps; floor_fps, the rate of frames that only clear the colour
+// and depth buffers and present them, on the same device (what every frame
+// costs whatever it draws); and floor_share, the frame rate as a share of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,21 +26,6 @@ struct TLVertex {
   D3DCOLOR color;
   float u, v;
 };
-
-// Bytes per second a plain fill reaches over a buffer of `bytes`.
-double FillBandwidth(size_t bytes) {
-  std::vector<uint32_t> buf(bytes / 4);
-  auto start = std::chrono::steady_clock::now();
-  int rounds = 0;
-  double seconds = 0;
-  do {
-    std::fill(buf.begin(), buf.end(), 0x01020304u + (uint32_t)rounds);
-    benchmark::DoNotOptimize(buf.data());
-    ++rounds;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (seconds < 0.2);
-  return (double)bytes * rounds / seconds;
-}
 
 class Scene {
  public:
@@ -108,6 +92,14 @@ class Scene {
     if (d3d_) d3d_->Release();
   }
 
+  // A frame with nothing in it: the buffers cleared and presented.
+  void EmptyFrame() {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
+    dev_->BeginScene();
+    dev_->EndScene();
+    dev_->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+
   void Frame(int n) {
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
     dev_->BeginScene();
@@ -164,13 +156,20 @@ void BM_Frame(benchmark::State& state) {
   }
   int n = 0;
   for (auto _ : state) scene.Frame(n++);
-  const double bytes = (double)w * h * 12.0;
-  static double bandwidth = FillBandwidth(64u << 20);
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  double limit = bandwidth / bytes;
-  state.counters["bw_limit_fps"] = limit;
-  state.counters["bw_share"] =
-      benchmark::Counter((double)state.iterations() / limit, benchmark::Counter::kIsRate);
+  // The floor, timed after the frames so that both find the buffers warm.
+  int empty = 0;
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = 0;
+  do {
+    scene.EmptyFrame();
+    ++empty;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } while (seconds < 0.2);
+  const double floor_fps = empty / seconds;
+  state.counters["floor_fps"] = floor_fps;
+  state.counters["floor_share"] =
+      benchmark::Counter((double)state.iterations() / floor_fps, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Frame)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/game_app.h"
+#include "bench_main.h"
 #include "testing/testing.h"
 
 namespace {
@@ -78,11 +79,5 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VANTRELL_HEADLESS", "1", 1);
-  platform::testing::Install();
-  // Frames are counted, not kept: the real program keeps no copy either.
-  platform::testing::KeepPresentedFrames(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunGameBenchmarks(argc, argv);
 }

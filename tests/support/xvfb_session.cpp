@@ -35,27 +35,9 @@ uint32_t Read32(const std::string& d, size_t at) {
 
 }  // namespace
 
-XvfbSession::XvfbSession() {
-  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) return;
-  // The server picks a free display itself and writes its number to the
-  // pipe, so tests running side by side never share one.
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  m_server = fork();
-  if (m_server == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (m_server < 0 || number.empty()) return;
-  m_display = ":" + number;
+XvfbSession::XvfbSession() : m_server(1024, 768) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !m_server.ok()) return;
+  m_display = m_server.display();
   for (int i = 0; i < 100 && !m_ready; ++i) {
     m_ready = std::system((Env() + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0;
     if (!m_ready) Sleep(50);
@@ -69,10 +51,6 @@ XvfbSession::~XvfbSession() {
       kill(program, SIGKILL);
       waitpid(program, nullptr, 0);
     }
-  }
-  if (m_server > 0) {
-    kill(m_server, SIGTERM);
-    waitpid(m_server, nullptr, 0);
   }
 }
 

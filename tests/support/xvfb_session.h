@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "x_server.h"
+
 class XvfbSession {
  public:
   // Starts Xvfb; Ready() is false when Xvfb, xdotool or xwd is missing or
@@ -40,7 +42,7 @@ class XvfbSession {
  private:
   std::string Env() const;
   bool m_ready = false;
-  pid_t m_server = -1;
+  XServer m_server;  // ends after the programs the destructor ends
   std::vector<pid_t> m_programs;
   std::string m_display;
 };
