@@ -31,14 +31,7 @@ std::atomic<long> g_threaded_flushes{0};
 
 long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
-Renderer::Renderer(bool threaded) {
-  if (threaded) {
-    // One worker per further core (the calling thread works too), at least one.
-    unsigned n = std::thread::hardware_concurrency();
-    n = n == 0 ? 3 : std::max(std::min(n, 16u), 2u) - 1;
-    pool_ = std::make_unique<TilePool>(n);
-  }
-}
+Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
 Renderer::~Renderer() = default;
 

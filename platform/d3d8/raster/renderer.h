@@ -53,7 +53,7 @@ class Renderer {
   static void Shade(const Batch& b, size_t primitive, const Rect& clip);
   static Rect Bounds(const Batch& b, size_t primitive);
 
-  std::unique_ptr<TilePool> pool_;
+  TilePool* pool_;  // the process's, or null on the calling thread only
   std::vector<Batch> queue_;
 };
 
