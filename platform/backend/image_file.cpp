@@ -1,6 +1,9 @@
 #include "backend/image_file.h"
 
 #include <cstdio>
+#include <new>
+
+#include "backend/image_decoders.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -9,42 +12,77 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO_WARNINGS
-#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
 namespace platform::backend {
+namespace {
 
-ImageFileError LoadImageFile(const std::string& path, ImageFile* out) {
+// A file can hold no image larger than this many bytes a pixel, plus room for
+// the chunks and tables beside the pixels; a larger file is not read.
+constexpr uint64_t kFileBytesPerPixel = 8;
+constexpr uint64_t kFileOverhead = 16u << 20;
+
+bool StartsWith(const uint8_t* data, size_t size, const char* magic, size_t n) {
+  return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+}  // namespace
+
+ImageFileError DecodeImage(const uint8_t* data, size_t size, const ImageLimits& limits, ImageFile* out) {
+  *out = ImageFile{};
+  if (!data || size == 0) return ImageFileError::kBadData;
+  try {
+    ImageFileError e;
+    if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+      out->kind = ImageKind::kPng;
+      e = DecodePng(data, size, limits, out);
+    } else if (StartsWith(data, size, "\xFF\xD8\xFF", 3)) {
+      out->kind = ImageKind::kJpeg;
+      e = DecodeJpeg(data, size, limits, out);
+    } else if (StartsWith(data, size, "BM", 2)) {
+      out->kind = ImageKind::kBmp;
+      e = DecodeBmp(data, size, limits, out);
+    } else {
+      out->kind = ImageKind::kTga;  // the one kind without a signature
+      e = DecodeTga(data, size, limits, out);
+    }
+    if (e != ImageFileError::kNone) out->argb.clear();
+    return e;
+  } catch (const std::bad_alloc&) {
+    out->argb.clear();
+    return ImageFileError::kTooLarge;
+  }
+}
+
+ImageFileError LoadImageFile(const std::string& path, const ImageLimits& limits, ImageFile* out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return ImageFileError::kCannotOpen;
-  int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_file(f, &w, &h, &n) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-    std::fclose(f);
-    return ImageFileError::kBadData;
+  std::vector<uint8_t> bytes;
+  ImageFileError e = ImageFileError::kNone;
+  if (std::fseek(f, 0, SEEK_END) != 0) {
+    e = ImageFileError::kCannotOpen;
+  } else {
+    long length = std::ftell(f);
+    std::rewind(f);
+    if (length < 0) {
+      e = ImageFileError::kCannotOpen;
+    } else if (static_cast<uint64_t>(length) > limits.max_pixels * kFileBytesPerPixel + kFileOverhead) {
+      e = ImageFileError::kTooLarge;
+    } else {
+      try {
+        bytes.resize(static_cast<size_t>(length));
+      } catch (const std::bad_alloc&) {
+        e = ImageFileError::kTooLarge;
+      }
+      if (e == ImageFileError::kNone && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        e = ImageFileError::kCannotOpen;
+    }
   }
-  std::fseek(f, 0, SEEK_SET);
-  unsigned char* px = stbi_load_from_file(f, &w, &h, &n, 4);
   std::fclose(f);
-  if (!px) return ImageFileError::kBadData;
-  out->width = w;
-  out->height = h;
-  out->channels = n;
-  out->has_alpha = n == 2 || n == 4;
-  out->argb.resize((size_t)w * h);
-  for (size_t i = 0; i < out->argb.size(); ++i) {
-    const unsigned char* p = px + i * 4;
-    out->argb[i] = ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
-  }
-  stbi_image_free(px);
-  return ImageFileError::kNone;
+  if (e != ImageFileError::kNone) return e;
+  return DecodeImage(bytes.data(), bytes.size(), limits, out);
 }
 
 bool WritePngFile(const std::string& path, const uint32_t* argb, int width, int height) {

@@ -88,14 +88,17 @@ Pixels Resize(const Pixels& src, UINT w, UINT h, DWORD filter) {
   return ResizeBox(src, w, h);  // linear, triangle and box
 }
 
-D3DXIMAGE_FILEFORMAT FileFormat(const std::string& path) {
+// The kind the file's bytes showed; a BMP named .dib is reported as one.
+D3DXIMAGE_FILEFORMAT FileFormat(platform::backend::ImageKind kind, const std::string& path) {
+  switch (kind) {
+    case platform::backend::ImageKind::kJpeg: return D3DXIFF_JPG;
+    case platform::backend::ImageKind::kTga: return D3DXIFF_TGA;
+    case platform::backend::ImageKind::kPng: return D3DXIFF_PNG;
+    case platform::backend::ImageKind::kBmp: break;
+  }
   std::string ext = path.substr(path.find_last_of('.') + 1);
   for (char& c : ext) c = (char)std::tolower((unsigned char)c);
-  if (ext == "jpg" || ext == "jpeg") return D3DXIFF_JPG;
-  if (ext == "tga") return D3DXIFF_TGA;
-  if (ext == "png") return D3DXIFF_PNG;
-  if (ext == "dib") return D3DXIFF_DIB;
-  return D3DXIFF_BMP;
+  return ext == "dib" ? D3DXIFF_DIB : D3DXIFF_BMP;
 }
 
 }  // namespace
@@ -110,18 +113,24 @@ HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 device, LPCSTR file, UINT
   if (HRESULT hr = platform::d3d8::HookedFailure(Call::kD3DXCreateTextureFromFileEx); FAILED(hr)) return hr;
   std::string path(file);
   std::replace(path.begin(), path.end(), '\\', '/');
+  // An image with more pixels than the device's largest texture is refused
+  // before it is decoded.
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  platform::backend::ImageLimits limits;
+  if (caps.MaxTextureWidth && caps.MaxTextureHeight)
+    limits.max_pixels = (uint64_t)caps.MaxTextureWidth * caps.MaxTextureHeight;
   platform::backend::ImageFile img;
-  switch (platform::backend::LoadImageFile(path, &img)) {
+  switch (platform::backend::LoadImageFile(path, limits, &img)) {
     case platform::backend::ImageFileError::kCannotOpen: return D3DERR_NOTFOUND;
     case platform::backend::ImageFileError::kBadData: return D3DXERR_INVALIDDATA;
-    default: break;
+    case platform::backend::ImageFileError::kTooLarge: return D3DERR_OUTOFVIDEOMEMORY;
+    case platform::backend::ImageFileError::kNone: break;
   }
   D3DFORMAT file_format = img.has_alpha ? D3DFMT_A8R8G8B8 : (img.channels == 3 ? D3DFMT_R8G8B8 : D3DFMT_X8R8G8B8);
   if (info) {
-    *info = {(UINT)img.width, (UINT)img.height, 1, 1, file_format, D3DRTYPE_TEXTURE, FileFormat(path)};
+    *info = {(UINT)img.width, (UINT)img.height, 1, 1, file_format, D3DRTYPE_TEXTURE, FileFormat(img.kind, path)};
   }
-  D3DCAPS8 caps{};
-  device->GetDeviceCaps(&caps);
   if (width == 0 || width == D3DX_DEFAULT) width = (UINT)img.width;
   if (height == 0 || height == D3DX_DEFAULT) height = (UINT)img.height;
   if (caps.MaxTextureWidth) width = std::min<UINT>(width, caps.MaxTextureWidth);

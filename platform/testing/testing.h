@@ -33,6 +33,7 @@ const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 
 }  // namespace platform::testing
+#include "testing/audio.h"
 #include "testing/win32.h"
 #include "testing/dialog.h"
 #include "testing/dmusic.h"

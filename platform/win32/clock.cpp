@@ -52,5 +52,11 @@ DWORD WINAPI timeGetTime() { return static_cast<DWORD>(platform::win32::ClockNan
 DWORD WINAPI GetTickCount() { return timeGetTime(); }
 
 void WINAPI Sleep(DWORD milliseconds) {
+  // A test on the manual clock sleeps without waiting: the clock moves by
+  // exactly the time slept.
+  if (platform::win32::g_manual) {
+    platform::win32::AdvanceManualClock(static_cast<int64_t>(milliseconds) * 1000000);
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

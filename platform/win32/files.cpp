@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "win32/debug_output.h"
+#include "win32/events.h"
 #include "win32/paths.h"
 
 namespace platform::win32 {
@@ -118,6 +119,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRI
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
   platform::win32::FileHandle* f = platform::win32::AsFile(handle);
+  if (!f && platform::win32::CloseEventHandle(handle)) return TRUE;
   if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../d3d8/device_fixture.h"
@@ -94,6 +95,32 @@ TEST_F(D3DXTest, TextureFromFileFailures) {
   EXPECT_EQ(D3DXCreateTextureFromFileA(device_, bad.c_str(), &tex), D3DXERR_INVALIDDATA);
   EXPECT_EQ(tex, nullptr);
   std::remove(bad.c_str());
+
+  // A header alone: more pixels than the device's largest texture (4096 x 4096)
+  // is refused before decoding; as many, but with no pixels in the file, is damaged.
+  std::string header = TempPath("header.tga");
+  for (auto [w, h, result] : {std::tuple{4097, 4096, D3DERR_OUTOFVIDEOMEMORY}, std::tuple{4096, 4096, D3DXERR_INVALIDDATA}}) {
+    unsigned char tga[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)w, (unsigned char)(w >> 8),
+                             (unsigned char)h, (unsigned char)(h >> 8), 32, 0x28};
+    std::ofstream(header, std::ios::binary).write(reinterpret_cast<char*>(tga), sizeof tga);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(device_, header.c_str(), &tex), result) << w;
+    EXPECT_EQ(tex, nullptr);
+  }
+  std::remove(header.c_str());
+}
+
+TEST_F(D3DXTest, TextureFromFileReportsTheKindItsBytesShow) {
+  std::string path = TempPath("really_a_tga.png");
+  WriteTga(path, 2, 1, {0xFF102030, 0xFF405060});
+  IDirect3DTexture8* tex = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &tex),
+            D3D_OK);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_TGA);
+  EXPECT_EQ(Texel32(tex, 0, 1, 0), 0xFF405060u);
+  tex->Release();
+  std::remove(path.c_str());
 }
 
 TEST_F(D3DXTest, AssembledShaderDrawsThroughTheDevice) {

@@ -1137,7 +1137,27 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Milliseconds of the same clock.
 DWORD WINAPI timeGetTime();
 DWORD WINAPI GetTickCount();
+// Under the testing layer's manual clock a sleep moves that clock instead.
 void WINAPI Sleep(DWORD milliseconds);
+
+// ---- events and waits -------------------------------------------------------------
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_ABANDONED 0x00000080L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+#define MAXIMUM_WAIT_OBJECTS 64
+
+// Events (named events are not shared between processes); CloseHandle frees
+// them. A wait on an auto-reset event takes its signal.
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
+                           LPCSTR name);
+#define CreateEvent CreateEventA
+BOOL WINAPI SetEvent(HANDLE event);
+BOOL WINAPI ResetEvent(HANDLE event);
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                    DWORD milliseconds);
 
 // ---- strings and debug output -----------------------------------------------------
 #define CP_ACP 0

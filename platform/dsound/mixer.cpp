@@ -1,0 +1,218 @@
+#include "dsound/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::dsound {
+namespace {
+
+constexpr float kFromS16 = 1.0f / 32768.0f;
+constexpr float kFromU8 = 1.0f / 128.0f;
+constexpr float kFraction = 1.0f / 4294967296.0f;
+
+// The samples of one frame as floats; a mono frame gives the same value twice.
+template <int kBits, int kChannels>
+inline void ReadFrame(const uint8_t* memory, uint32_t frame, float* left, float* right) {
+  if constexpr (kBits == 8) {
+    const uint8_t* p = memory + frame * kChannels;
+    *left = (static_cast<int>(p[0]) - 128) * kFromU8;
+    *right = kChannels == 2 ? (static_cast<int>(p[1]) - 128) * kFromU8 : *left;
+  } else {
+    const uint8_t* p = memory + frame * 2 * kChannels;
+    *left = static_cast<int16_t>(p[0] | p[1] << 8) * kFromS16;
+    *right = kChannels == 2 ? static_cast<int16_t>(p[2] | p[3] << 8) * kFromS16 : *left;
+  }
+}
+
+struct Progress {
+  uint32_t mixed;    // output frames written
+  uint64_t played;   // source frames the cursor moved over
+  bool reached_end;  // a buffer that does not loop ran out
+};
+
+// Mixes one voice into `out`, stepping through its frames at `step` (32.32
+// fixed point source frames per output frame) with linear interpolation.
+template <int kBits, int kChannels>
+Progress MixFrames(Voice& v, float* out, int frames, uint64_t step) {
+  const uint8_t* memory = v.memory->data();
+  const uint32_t n = v.frames;
+  const uint64_t end = uint64_t(n) << 32;
+  uint64_t pos = (uint64_t(v.frame) << 32) | v.fraction;
+  const uint64_t start = pos;
+  uint64_t wraps = 0;
+  const float gl = v.gain_left, gr = v.gain_right;
+  Progress progress{0, 0, false};
+  for (int i = 0; i < frames; ++i) {
+    uint32_t f = static_cast<uint32_t>(pos >> 32);
+    uint32_t g = f + 1 < n ? f + 1 : (v.looping ? 0 : f);
+    float t = static_cast<uint32_t>(pos) * kFraction;
+    float l0, r0, l1, r1;
+    ReadFrame<kBits, kChannels>(memory, f, &l0, &r0);
+    ReadFrame<kBits, kChannels>(memory, g, &l1, &r1);
+    out[2 * i] += (l0 + (l1 - l0) * t) * gl;
+    out[2 * i + 1] += (r0 + (r1 - r0) * t) * gr;
+    pos += step;
+    progress.mixed = static_cast<uint32_t>(i) + 1;
+    if (pos >= end) {
+      if (!v.looping) {
+        progress.reached_end = true;
+        break;
+      }
+      wraps += pos / end;
+      pos %= end;
+    }
+  }
+  if (progress.reached_end) {
+    progress.played = n - (start >> 32);
+    v.frame = 0;
+    v.fraction = 0;
+  } else {
+    progress.played = wraps * n + (pos >> 32) - (start >> 32);
+    v.frame = static_cast<uint32_t>(pos >> 32);
+    v.fraction = static_cast<uint32_t>(pos);
+  }
+  return progress;
+}
+
+}  // namespace
+
+float GainOf(LONG hundredths_db) {
+  if (hundredths_db <= DSBVOLUME_MIN) return 0.0f;
+  if (hundredths_db >= 0) return 1.0f;
+  return std::pow(10.0f, static_cast<float>(hundredths_db) / 2000.0f);
+}
+
+Mixer::Mixer() {
+  // Until the primary buffer's format is set: the device's own rate, 16-bit
+  // stereo.
+  format_.wFormatTag = WAVE_FORMAT_PCM;
+  format_.nChannels = 2;
+  format_.nSamplesPerSec = 48000;
+  format_.wBitsPerSample = 16;
+  format_.nBlockAlign = 4;
+  format_.nAvgBytesPerSec = 48000 * 4;
+}
+
+void Mixer::Add(Voice* voice) { voices_.push_back(voice); }
+
+void Mixer::Remove(Voice* voice) {
+  voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void Mixer::AddPull(PullEntry* entry) { pulls_.push_back(entry); }
+
+void Mixer::RemovePull(PullEntry* entry) {
+  pulls_.erase(std::remove(pulls_.begin(), pulls_.end(), entry), pulls_.end());
+}
+
+void Mixer::SetFormat(const WAVEFORMATEX& format) {
+  format_ = format;
+  format_.cbSize = 0;
+}
+
+void Mixer::SetMasterVolume(LONG volume, LONG pan) {
+  float gain = GainOf(volume);
+  master_left_ = gain * (pan > 0 ? GainOf(-pan) : 1.0f);
+  master_right_ = gain * (pan < 0 ? GainOf(pan) : 1.0f);
+}
+
+void Mixer::Signal(HANDLE event) {
+  if (event) passed_.push_back(event);
+}
+
+void Mixer::Stop(Voice* voice) {
+  if (!voice->playing) return;
+  voice->playing = false;
+  for (const DSBPOSITIONNOTIFY& n : voice->notifications)
+    if (n.dwOffset == DSBPN_OFFSETSTOP && n.hEventNotify) SetEvent(n.hEventNotify);
+}
+
+void Mixer::MixVoice(Voice& v, float* out, int frames) {
+  uint32_t rate = format_.nSamplesPerSec;
+  uint64_t step = (uint64_t(v.frequency) << 32) / rate;
+  uint32_t start_frame = v.frame;
+  Progress p;
+  int kind = v.layout.bits * 10 + v.layout.channels;
+  switch (kind) {
+    case 81: p = MixFrames<8, 1>(v, out, frames, step); break;
+    case 82: p = MixFrames<8, 2>(v, out, frames, step); break;
+    case 161: p = MixFrames<16, 1>(v, out, frames, step); break;
+    default: p = MixFrames<16, 2>(v, out, frames, step); break;
+  }
+  // The positions the cursor passed: frame `at` is passed when the cursor
+  // moves over it, that is when it lies less than `played` frames ahead of
+  // where the cursor started (around the buffer's end for a looping one).
+  for (const DSBPOSITIONNOTIFY& n : v.notifications) {
+    if (n.dwOffset == DSBPN_OFFSETSTOP) continue;
+    uint32_t at = n.dwOffset / v.layout.align;
+    uint64_t ahead = at >= start_frame ? at - start_frame : uint64_t(at) + v.frames - start_frame;
+    if (ahead < p.played) Signal(n.hEventNotify);
+  }
+  if (p.reached_end) {
+    v.playing = false;
+    for (const DSBPOSITIONNOTIFY& n : v.notifications)
+      if (n.dwOffset == DSBPN_OFFSETSTOP) Signal(n.hEventNotify);
+  }
+}
+
+void Mixer::MixPull(PullEntry& e, float* out, int frames) {
+  if (e.ended) return;
+  int rate = static_cast<int>(format_.nSamplesPerSec);
+  e.output.resize(static_cast<size_t>(frames) * 2);
+  int got = 0;
+  if (e.format.type == PcmType::kF32 && e.format.channels == 2 && e.format.rate == rate) {
+    got = static_cast<int>(std::min<uint32_t>(e.source->Pull(e.output.data(), frames), frames));
+    if (got < frames) e.source_ended = e.ended = true;
+  } else {
+    if (!e.converter || e.converter_rate != rate) {
+      auto type = e.format.type == PcmType::kU8    ? backend::PcmConverter::kU8
+                  : e.format.type == PcmType::kS16 ? backend::PcmConverter::kS16
+                                                   : backend::PcmConverter::kF32;
+      e.converter = backend::PcmConverter::Create(type, e.format.channels, e.format.rate, rate);
+      e.converter_rate = rate;
+      if (!e.converter) {
+        e.source_ended = e.ended = true;
+        return;
+      }
+    }
+    size_t sample = e.format.type == PcmType::kU8 ? 1 : e.format.type == PcmType::kS16 ? 2 : 4;
+    size_t frame_bytes = sample * static_cast<size_t>(e.format.channels);
+    // Enough input for what is asked, and a little more for what the
+    // converter's filter holds back; a few rounds at most.
+    for (int round = 0; round < 8 && !e.source_ended && e.converter->Available() < frames; ++round) {
+      int64_t missing = frames - e.converter->Available();
+      uint32_t want = static_cast<uint32_t>(missing * e.format.rate / rate + 64);
+      e.input.resize(want * frame_bytes);
+      uint32_t n = std::min(e.source->Pull(e.input.data(), want), want);
+      e.converter->Put(e.input.data(), static_cast<int>(n * frame_bytes));
+      if (n < want) {
+        e.source_ended = true;
+        e.converter->Flush();
+      }
+    }
+    got = e.converter->Get(e.output.data(), frames);
+    if (e.source_ended && e.converter->Available() == 0) e.ended = true;
+  }
+  for (int i = 0; i < 2 * got; ++i) out[i] += e.output[i] * e.gain;
+}
+
+int Mixer::Render(float* out, int frames) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+  for (Voice* v : voices_)
+    if (v->playing && !v->lost) MixVoice(*v, out, frames);
+  for (PullEntry* e : pulls_) MixPull(*e, out, frames);
+  bool mono = format_.nChannels == 1;
+  for (int i = 0; i < frames; ++i) {
+    float l = out[2 * i], r = out[2 * i + 1];
+    if (mono) l = r = 0.5f * (l + r);
+    out[2 * i] = std::clamp(l * master_left_, -1.0f, 1.0f);
+    out[2 * i + 1] = std::clamp(r * master_right_, -1.0f, 1.0f);
+  }
+  for (HANDLE event : passed_) SetEvent(event);
+  passed_.clear();
+  return static_cast<int>(format_.nSamplesPerSec);
+}
+
+}  // namespace platform::dsound
