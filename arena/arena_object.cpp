@@ -26,8 +26,10 @@ ArenaObject::ArenaObject()
       m_fDamping(0.998f),
       m_fInertia(0.04f),
       m_fSpinFriction(0.001f),
-      m_fTorque(0.0f) {
+      m_fTorque(0.0f),
+      m_fRotationYaw(0.0f) {
   D3DXMatrixIdentity(&m_matWorld);
+  D3DXMatrixRotationY(&m_matYawRotation, m_fRotationYaw);
   m_vPivotCopy = m_vPivot;
   m_wId = g_wNextObjectId;
   g_wNextObjectId = static_cast<uint16_t>(g_wNextObjectId + 1);

@@ -104,6 +104,11 @@ class ArenaObject {
   D3DXVECTOR3 m_vCarriedSpin;
   D3DXVECTOR3 m_vPivot;
   D3DXVECTOR3 m_vPivotCopy;
+
+  // D3DXMatrixRotationY of m_fRotationYaw, kept for the next step: an
+  // object that does not turn keeps its rotation frame after frame.
+  float m_fRotationYaw;
+  D3DXMATRIX m_matYawRotation;
 };
 
 // Copies src, transposes its upper-left 3x3 and negates the translation row

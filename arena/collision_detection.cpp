@@ -16,9 +16,8 @@ float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
   return dx * dx + dz * dz;
 }
 
-// The quick reject of two spheres: on each axis in turn (x, z, y), one of
-// the differences end-end, start-start and end(B)-start(A) must lie strictly
-// within the radius sum.
+}  // namespace
+
 bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
   const float rs = a->m_fRadius + b->m_fRadius;
   const float ends[3] = {b->m_vEnd.x - a->m_vEnd.x, b->m_vEnd.z - a->m_vEnd.z, b->m_vEnd.y - a->m_vEnd.y};
@@ -33,6 +32,8 @@ bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
   }
   return false;
 }
+
+namespace {
 
 float Clamp01(float v) {
   if (v < 0.0f) return 0.0f;
@@ -85,12 +86,18 @@ void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, Col
   if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
   if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
 
+  const RecordBounds* boundsA = &m_PrimBounds[primsA - m_Prims];
+  const RecordBounds* boundsB = &m_PrimBounds[primsB - m_Prims];
+  RecordBounds allB = boundsB[0];
+  for (int j = 1; j < bodyB->m_nChildren; ++j) allB = Union(allB, boundsB[j]);
   for (int i = 0; i < bodyA->m_nChildren; ++i) {
     CollisionRecord* a = &primsA[i];
+    if (Separated(boundsA[i], allB)) continue;  // apart from all of B's
     for (int j = 0; j < bodyB->m_nChildren; ++j) {
       CollisionRecord* b = &primsB[j];
       if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
       if (a->m_cLevel == LEVEL_INACTIVE) break;
+      if (Separated(boundsA[i], boundsB[j])) continue;  // the test would find no contact
       TestPair(work, a, b, 0);
       if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
     }
@@ -102,26 +109,36 @@ void CollisionWorld::DetectAndResolve() {
   CollisionCandidate kept{};
   kept.m_fScore = -1.0f;
   int resolved = 0;
-  for (int i = 0; i < m_nBodyRecs; ++i) {
+  const int n = m_nBodyRecs;
+  TakeAllBounds();
+  m_Pairs.Find(m_BodyBounds, n);
+  m_nMoved = 0;
+  m_bPassRunning = true;
+  for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
-    for (int j = i; j < m_nBodyRecs; ++j) {
+    // An inactive A, or B the same body as A, would be passed over; of the
+    // later bodies only those whose bounds are near A's can touch it.
+    if (a->m_cLevel == LEVEL_INACTIVE) continue;
+    for (int j = m_Pairs.Next(i, i + 1, n); j < n; j = m_Pairs.Next(i, j + 1, n)) {
       CollisionRecord* b = &m_Bodies[j];
       if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-      if (a->m_cLevel == LEVEL_INACTIVE) break;
       TestPair(&work, a, b, 1);
       if (!(work.m_fScore > 0.0f)) continue;
       Descend(a, b, &work, &kept);
       if (kept.m_fScore > 0.0f) {
         if (a->m_cLevel != 0 || b->m_cLevel != 0) {
           ErrorPrompt(397);
+          m_bPassRunning = false;
           return;
         }
         ResolveCollision(&kept, resolved);
+        RefreshMovedPairs();
         resolved += 1;
         kept.m_fScore = -1.0f;
       }
     }
   }
+  m_bPassRunning = false;
 }
 
 void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) {

@@ -5,9 +5,21 @@
 #include "arena/arena_object.h"
 #include "arena/error_prompt.h"
 #include "arena/shape_node.h"
+#include "arena/transform_point.h"
 
 CollisionWorld::CollisionWorld()
-    : m_nBodyRecs(0), m_nPrimRecs(0), m_Bodies{}, m_Prims{}, m_nCollisions(0), m_fMaxImpulse(0.0f) {}
+    : m_nBodyRecs(0),
+      m_nPrimRecs(0),
+      m_Bodies{},
+      m_Prims{},
+      m_nCollisions(0),
+      m_fMaxImpulse(0.0f),
+      m_BodyBounds{},
+      m_PrimBounds{},
+      m_Pairs{},
+      m_bPassRunning(false),
+      m_nMoved(0),
+      m_Moved{} {}
 
 CollisionRecord* CollisionWorld::BeginEntry(ArenaObject* object, long bodiesFull, long primsFull) {
   bool fits = true;
@@ -80,6 +92,44 @@ void NewSweep(CollisionRecord* record, long unknownShape) {
 
 }  // namespace
 
+namespace {
+
+// The refresh proper, on records known to lie within the tables.
+void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
+                    int count, int snap) {
+  if (object->m_wFlags & OBJF_NEW_FRAME) {
+    NewSweep(body, 4122);
+    for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4123);
+  }
+
+  if (body->m_cShape == SHAPE_SPHERE)
+    body->m_vEnd = D3DXVECTOR3(object->GetPosX(), object->GetPosY(), object->GetPosZ());
+  else if (!IsWallCode(body->m_cShape))
+    ErrorPrompt(4119);
+
+  const D3DXMATRIX world = object->m_matWorld;
+  ShapeNode* node = shape;
+  for (int i = 0; i < count; ++i) {
+    if (!node) {
+      ErrorPrompt(302);
+      return;
+    }
+    CollisionRecord* record = &prim[i];
+    if (record->m_cShape == SHAPE_SPHERE)
+      TransformPoint(&record->m_vEnd, node->m_vCenter, world);
+    else if (!IsWallCode(record->m_cShape))
+      ErrorPrompt(4120);
+    node = node->m_pNext;
+  }
+
+  if (snap) {
+    NewSweep(body, 4124);
+    for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4125);
+  }
+}
+
+}  // namespace
+
 void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* body,
                                          CollisionRecord* prim, ShapeNode* shape, int count,
                                          int snap) {
@@ -94,37 +144,30 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
     ErrorPrompt(4446);
     return;
   }
-
-  if (object->m_wFlags & OBJF_NEW_FRAME) {
-    NewSweep(body, 4122);
-    for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4123);
-  }
-
-  if (body->m_cShape == SHAPE_SPHERE)
-    body->m_vEnd = D3DXVECTOR3(object->GetPosX(), object->GetPosY(), object->GetPosZ());
-  else if (!IsWallCode(body->m_cShape))
-    ErrorPrompt(4119);
-
-  D3DXMATRIX world;
-  object->GetWorldMatrix(&world);
-  ShapeNode* node = shape;
-  for (int i = 0; i < count; ++i) {
-    if (!node) {
-      ErrorPrompt(302);
-      return;
+  RefreshRecords(object, body, prim, shape, count, snap);
+  if (m_bPassRunning) {
+    const int index = static_cast<int>(body - m_Bodies);
+    m_BodyBounds[index] = BoundsOf(*body);
+    for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
+    bool noted = false;
+    for (int k = 0; k < m_nMoved; ++k) noted |= m_Moved[k] == index;
+    if (!noted && m_nMoved < 4) {
+      m_Moved[m_nMoved++] = index;
+    } else if (!noted) {
+      // More bodies moved than one contact moves: find every pair again.
+      m_Pairs.Find(m_BodyBounds, m_nBodyRecs);
     }
-    CollisionRecord* record = &prim[i];
-    if (record->m_cShape == SHAPE_SPHERE)
-      D3DXVec3TransformCoord(&record->m_vEnd, &node->m_vCenter, &world);
-    else if (!IsWallCode(record->m_cShape))
-      ErrorPrompt(4120);
-    node = node->m_pNext;
   }
+}
 
-  if (snap) {
-    NewSweep(body, 4124);
-    for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4125);
-  }
+void CollisionWorld::RefreshMovedPairs() {
+  for (int k = 0; k < m_nMoved; ++k) m_Pairs.Refresh(m_BodyBounds, m_nBodyRecs, m_Moved[k]);
+  m_nMoved = 0;
+}
+
+void CollisionWorld::TakeAllBounds() {
+  for (int i = 0; i < m_nBodyRecs; ++i) m_BodyBounds[i] = BoundsOf(m_Bodies[i]);
+  for (int i = 0; i < m_nPrimRecs; ++i) m_PrimBounds[i] = BoundsOf(m_Prims[i]);
 }
 
 void CollisionWorld::Clear() {

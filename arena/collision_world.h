@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "arena/body_pairs.h"
 #include "arena/collision_candidate.h"
 #include "arena/collision_record.h"
+#include "arena/record_bounds.h"
 
 class ArenaObject;
 struct ShapeNode;
@@ -49,6 +51,18 @@ class CollisionWorld {
   float m_fMaxImpulse;
 
  private:
+  // The records' bounds, by table index: taken afresh when the pair pass
+  // starts and kept up to date while it runs, as the response moves objects.
+  RecordBounds m_BodyBounds[kMaxBodies];
+  RecordBounds m_PrimBounds[kMaxPrims];
+  BodyPairs m_Pairs;
+  bool m_bPassRunning;
+  // The bodies the response moved, whose pairs are found again after it.
+  int m_nMoved;
+  int m_Moved[4];
+
+  void TakeAllBounds();
+  void RefreshMovedPairs();
   bool IsUsedBody(const CollisionRecord* record) const;
   bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);
@@ -59,3 +73,9 @@ class CollisionWorld {
 };
 
 extern CollisionWorld g_CollisionWorld;
+
+// The quick reject of two sphere records, before the swept test: on each
+// axis in turn (x, z, y), one of the differences end-end, start-start and
+// end(B)-start(A) must lie strictly within the radius sum, else the pair is
+// rejected (true).
+bool QuickReject(const CollisionRecord* a, const CollisionRecord* b);

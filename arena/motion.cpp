@@ -1,5 +1,7 @@
 // The motion integrator and the frame drivers.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "arena/arena_object.h"
 #include "arena/collision_world.h"
@@ -129,14 +131,18 @@ void BuildWorldMatrix(ArenaObject& o) {
     o.m_matWorld._43 = 0.0f;
     D3DXVec3TransformCoord(&before, &o.m_vPivotCopy, &o.m_matWorld);
   }
-  D3DXMatrixIdentity(&o.m_matWorld);
   if (o.m_cType == TYPE_YAW_ROLL) {
     D3DXMATRIX yaw, roll;
     D3DXMatrixRotationY(&yaw, o.m_vAngles.y);
     D3DXMatrixRotationZ(&roll, o.m_vAngles.z);
     D3DXMatrixMultiply(&o.m_matWorld, &yaw, &roll);
   } else {
-    D3DXMatrixRotationY(&o.m_matWorld, o.m_vAngles.y);
+    // The rotation depends on the yaw alone: the same bits, the same matrix.
+    if (std::bit_cast<uint32_t>(o.m_vAngles.y) != std::bit_cast<uint32_t>(o.m_fRotationYaw)) {
+      o.m_fRotationYaw = o.m_vAngles.y;
+      D3DXMatrixRotationY(&o.m_matYawRotation, o.m_fRotationYaw);
+    }
+    o.m_matWorld = o.m_matYawRotation;
     o.m_vAngles.z = 0.0f;
   }
   if (pivoted) {

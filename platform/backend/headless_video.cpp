@@ -1,15 +1,69 @@
 #include "backend/headless_video.h"
 
+#include "backend/ui.h"
+
 namespace platform::backend {
+namespace {
 
-uint32_t HeadlessVideo::CreateWindow(const std::string&, int, int, int, int) { return next_id_++; }
+IdleHandler& Idle() {
+  static IdleHandler idle;
+  return idle;
+}
 
-void HeadlessVideo::DestroyWindow(uint32_t) {}
+}  // namespace
+
+void SetIdleHandler(IdleHandler handler) { Idle() = std::move(handler); }
+
+uint32_t HeadlessVideo::CreateWindow(const std::string&, int, int, int, int) {
+  uint32_t id = next_id_++;
+  windows_[id] = Record();
+  return id;
+}
+
+uint32_t HeadlessVideo::DestroyWindow(uint32_t id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return 0;
+  uint32_t owner = it->second.owner;
+  windows_.erase(it);
+  if (focus_ != id) return 0;
+  auto o = windows_.find(owner);
+  focus_ = o != windows_.end() && o->second.shown ? owner : 0;
+  return focus_;
+}
+
+void HeadlessVideo::SetOwner(uint32_t id, uint32_t owner) {
+  auto it = windows_.find(id);
+  if (it != windows_.end()) it->second.owner = owner;
+}
+
+void HeadlessVideo::Show(uint32_t id, bool show) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  it->second.shown = show;
+  if (!show && focus_ == id) focus_ = 0;
+}
+
+bool HeadlessVideo::Raise(uint32_t id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end() || !it->second.shown) return false;
+  focus_ = id;
+  return true;
+}
+
+bool HeadlessVideo::WaitEvent(Event* event) {
+  // Whatever the script does arrives through the platform's own queues.
+  if (!Idle() || !Idle()()) return false;
+  *event = Event();
+  event->type = Event::kWake;
+  return true;
+}
 
 void HeadlessVideo::DesktopMode(DisplayMode* mode) { *mode = {1024, 768, 60, 32}; }
 
 std::vector<DisplayMode> HeadlessVideo::DisplayModes() {
   return {{640, 480, 60, 32}, {800, 600, 60, 32}, {1024, 768, 60, 32}};
 }
+
+std::unique_ptr<UiScreen> HeadlessVideo::NewUiScreen() { return NewPlainScreen(); }
 
 }  // namespace platform::backend

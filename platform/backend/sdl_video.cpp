@@ -1,5 +1,6 @@
 #include "backend/sdl_video.h"
 #include "backend/sdl_keys.h"
+#include "backend/ui.h"
 
 #include <SDL.h>
 
@@ -35,11 +36,18 @@ uint32_t SdlVideo::CreateWindow(const std::string& title, int x, int y, int w, i
   return id;
 }
 
-void SdlVideo::DestroyWindow(uint32_t id) {
+uint32_t SdlVideo::DestroyWindow(uint32_t id) {
   if (SDL_Window* w = Find(id)) {
     SDL_DestroyWindow(w);
     windows_.erase(id);
   }
+  return 0;
+}
+
+void SdlVideo::SetOwner(uint32_t id, uint32_t owner) {
+  SDL_Window* w = Find(id);
+  SDL_Window* o = Find(owner);
+  if (w && o) SDL_SetWindowModalFor(w, o);
 }
 
 void SdlVideo::SetTitle(uint32_t id, const std::string& title) {
@@ -95,8 +103,9 @@ void SdlVideo::SetIcon(uint32_t id, const uint32_t* argb, int w, int h) {
   SDL_FreeSurface(s);
 }
 
-void SdlVideo::Raise(uint32_t id) {
+bool SdlVideo::Raise(uint32_t id) {
   if (SDL_Window* w = Find(id)) SDL_RaiseWindow(w);
+  return false;
 }
 
 void SdlVideo::Present(uint32_t id, const uint32_t* pixels, int w, int h) {
@@ -226,7 +235,10 @@ void SdlVideo::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENA
 
 void SdlVideo::WarpMouse(int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
-void SdlVideo::GetMouse(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
+bool SdlVideo::GetMouse(int* x, int* y) {
+  SDL_GetGlobalMouseState(x, y);
+  return true;
+}
 
 int SdlVideo::ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
                              MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) {
@@ -251,5 +263,7 @@ int SdlVideo::ShowMessageBox(uint32_t parent, const std::string& caption, const 
   if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
   return pressed;
 }
+
+std::unique_ptr<UiScreen> SdlVideo::NewUiScreen() { return NewImGuiScreen(); }
 
 }  // namespace platform::backend

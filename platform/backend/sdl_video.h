@@ -17,9 +17,9 @@ class SdlVideo : public Video {
   bool Start();
   ~SdlVideo() override;
 
-  bool headless() const override { return false; }
   uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) override;
-  void DestroyWindow(uint32_t id) override;
+  uint32_t DestroyWindow(uint32_t id) override;
+  void SetOwner(uint32_t id, uint32_t owner) override;
   void SetTitle(uint32_t id, const std::string& title) override;
   void SetBounds(uint32_t id, int x, int y, int w, int h) override;
   void Show(uint32_t id, bool show) override;
@@ -29,7 +29,7 @@ class SdlVideo : public Video {
   void SetMinimumSize(uint32_t id, int w, int h) override;
   void SetFullScreen(uint32_t id, bool full) override;
   void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) override;
-  void Raise(uint32_t id) override;
+  bool Raise(uint32_t id) override;
   void Present(uint32_t id, const uint32_t* pixels, int w, int h) override;
   bool PollEvent(Event* event) override;
   bool WaitEvent(Event* event) override;
@@ -38,9 +38,10 @@ class SdlVideo : public Video {
   std::vector<DisplayMode> DisplayModes() override;
   void SetCursorVisible(bool visible) override;
   void WarpMouse(int x, int y) override;
-  void GetMouse(int* x, int* y) override;
+  bool GetMouse(int* x, int* y) override;
   int ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
                      MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) override;
+  std::unique_ptr<UiScreen> NewUiScreen() override;
 
  private:
   SDL_Window* Find(uint32_t id) const;

@@ -1,6 +1,7 @@
 // The platform's own drawn interface (the menu bar, popup menus and dialog
-// controls) made with Dear ImGui and drawn into a window's pixels by a small
-// software rasteriser. Plain data in, the user's choice out.
+// controls): plain data in, the user's choice out. On a display it is made
+// with Dear ImGui and drawn into a window's pixels by a small software
+// rasteriser; with no display it is a plain screen nobody works.
 #pragma once
 
 #include <memory>
@@ -40,27 +41,32 @@ struct UiResult {
   int index = 0;  // kPick: the entry
 };
 
+// The drawn interface of one window. Frames are drawn over the window's
+// pixels; what the user did in a frame comes back as its result.
 class UiScreen {
  public:
-  UiScreen();
-  ~UiScreen();
-  UiScreen(const UiScreen&) = delete;
-  UiScreen& operator=(const UiScreen&) = delete;
+  virtual ~UiScreen() = default;
+
+  // Whether a person can work this screen: false where no input comes from a
+  // window system, and menus are then never tracked.
+  virtual bool TakesInput() const = 0;
 
   // Mouse and key events of the window (coordinates in window pixels).
-  void Feed(const Event& e);
+  virtual void Feed(const Event& e) = 0;
 
   // One frame of each kind, drawn over w x h pixels (0x00RRGGBB). `open`
   // tells whether a menu is still open after the frame.
-  UiResult MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
-                        bool* open);
-  UiResult PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
-                      bool* open);
-  UiResult DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h);
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+  virtual UiResult MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w,
+                                int h, bool* open) = 0;
+  virtual UiResult PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
+                              bool* open) = 0;
+  virtual UiResult DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) = 0;
 };
+
+// Menus and dialogs drawn with Dear ImGui, worked by the window's events.
+std::unique_ptr<UiScreen> NewImGuiScreen();
+// No one to work it: the menu bar is a plain strip, nothing else is drawn
+// and nothing is ever chosen.
+std::unique_ptr<UiScreen> NewPlainScreen();
 
 }  // namespace platform::backend

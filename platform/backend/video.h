@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +54,24 @@ struct MessageBoxButton {
   bool is_cancel;
 };
 
+class UiScreen;
+
+// Each backend is one table of these calls; what a backend cannot do it
+// answers plainly (no box shown, no mouse position known), never by callers
+// asking which backend they run on.
 class Video {
  public:
   virtual ~Video() = default;
-  virtual bool headless() const = 0;
 
   // Windows are created hidden; ids are never 0.
   virtual uint32_t CreateWindow(const std::string& title, int x, int y, int w, int h) = 0;
-  virtual void DestroyWindow(uint32_t id) = 0;
+  // Returns the window that has the focus at once when this one had it (0:
+  // none, or the window manager will report it as kFocusGained).
+  virtual uint32_t DestroyWindow(uint32_t id) = 0;
+  // A window that belongs to another (a dialog to its program's window): the
+  // window manager keeps it above its owner and hands the focus back to the
+  // owner when it goes.
+  virtual void SetOwner(uint32_t id, uint32_t owner) = 0;
   virtual void SetTitle(uint32_t id, const std::string& title) = 0;
   virtual void SetBounds(uint32_t id, int x, int y, int w, int h) = 0;
   virtual void Show(uint32_t id, bool show) = 0;
@@ -69,13 +81,16 @@ class Video {
   virtual void SetMinimumSize(uint32_t id, int w, int h) = 0;
   virtual void SetFullScreen(uint32_t id, bool full) = 0;
   virtual void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) = 0;
-  virtual void Raise(uint32_t id) = 0;
+  // Brings the window to the front and asks for the focus. True when the
+  // window has it at once; otherwise the window manager reports it as
+  // kFocusGained when it agrees to.
+  virtual bool Raise(uint32_t id) = 0;
   // Shows w x h pixels (0x00RRGGBB, rows top-down) as the window's content.
   virtual void Present(uint32_t id, const uint32_t* pixels, int w, int h) = 0;
 
   // Takes the next event without waiting; false when there is none.
   virtual bool PollEvent(Event* event) = 0;
-  // Waits for the next event; false when none can come (headless) or on error.
+  // Waits for the next event; false when none can come or on error.
   virtual bool WaitEvent(Event* event) = 0;
   // Wakes a WaitEvent from any thread.
   virtual void Wake() = 0;
@@ -84,12 +99,17 @@ class Video {
   virtual std::vector<DisplayMode> DisplayModes() = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   virtual void WarpMouse(int x, int y) = 0;
-  virtual void GetMouse(int* x, int* y) = 0;
+  // The mouse in screen pixels; false when the window system cannot tell
+  // (the caller keeps the last position its events gave).
+  virtual bool GetMouse(int* x, int* y) = 0;
 
   // Shows a modal box; returns the id of the pressed button, or -1 when no
   // box could be shown.
   virtual int ShowMessageBox(uint32_t parent, const std::string& caption, const std::string& text,
                              MessageBoxIcon icon, const std::vector<MessageBoxButton>& buttons) = 0;
+
+  // A surface for the platform's drawn menus and dialogs in one window.
+  virtual std::unique_ptr<UiScreen> NewUiScreen() = 0;
 };
 
 // The one backend of the process: headless when VANTRELL_HEADLESS is set or
@@ -98,5 +118,11 @@ Video& GetVideo();
 
 // For tests: force the headless backend before first use.
 void UseHeadlessVideo();
+
+// With no display nothing arrives from a window system, so a wait runs this
+// instead (the testing layer's script): it returns false when nothing more
+// will come, and the wait then fails.
+using IdleHandler = std::function<bool()>;
+void SetIdleHandler(IdleHandler handler);
 
 }  // namespace platform::backend

@@ -11,49 +11,77 @@ constexpr float kFromS16 = 1.0f / 32768.0f;
 constexpr float kFromU8 = 1.0f / 128.0f;
 constexpr float kFraction = 1.0f / 4294967296.0f;
 
-// The samples of one frame as floats; a mono frame gives the same value twice.
+// The samples of one frame as floats, unscaled (the gains carry the scale of
+// the sample width); a mono frame gives the same value twice.
 template <int kBits, int kChannels>
 inline void ReadFrame(const uint8_t* memory, uint32_t frame, float* left, float* right) {
   if constexpr (kBits == 8) {
-    const uint8_t* p = memory + frame * kChannels;
-    *left = (static_cast<int>(p[0]) - 128) * kFromU8;
-    *right = kChannels == 2 ? (static_cast<int>(p[1]) - 128) * kFromU8 : *left;
+    const uint8_t* p = memory + size_t{frame} * kChannels;
+    *left = static_cast<float>(static_cast<int>(p[0]) - 128);
+    *right = kChannels == 2 ? static_cast<float>(static_cast<int>(p[1]) - 128) : *left;
   } else {
-    const uint8_t* p = memory + frame * 2 * kChannels;
-    *left = static_cast<int16_t>(p[0] | p[1] << 8) * kFromS16;
-    *right = kChannels == 2 ? static_cast<int16_t>(p[2] | p[3] << 8) * kFromS16 : *left;
+    int16_t s[kChannels];
+    std::memcpy(s, memory + size_t{frame} * 2 * kChannels, sizeof s);  // little-endian, as the host
+    *left = s[0];
+    *right = s[kChannels - 1];
+  }
+}
+
+// One output frame from source frames f and g, `t` of the way between them.
+template <int kBits, int kChannels>
+inline void MixOne(const uint8_t* memory, uint32_t f, uint32_t g, float t, float gl, float gr, float* out) {
+  float l0, r0, l1, r1;
+  ReadFrame<kBits, kChannels>(memory, f, &l0, &r0);
+  ReadFrame<kBits, kChannels>(memory, g, &l1, &r1);
+  if constexpr (kChannels == 1) {
+    float v = l0 + (l1 - l0) * t;
+    out[0] += v * gl;
+    out[1] += v * gr;
+  } else {
+    out[0] += (l0 + (l1 - l0) * t) * gl;
+    out[1] += (r0 + (r1 - r0) * t) * gr;
   }
 }
 
 struct Progress {
-  uint32_t mixed;    // output frames written
   uint64_t played;   // source frames the cursor moved over
   bool reached_end;  // a buffer that does not loop ran out
 };
 
 // Mixes one voice into `out`, stepping through its frames at `step` (32.32
 // fixed point source frames per output frame) with linear interpolation.
+// Most frames lie before the last source frame, whose neighbour is the
+// first one again (looping) or itself: those are mixed in runs without
+// checks, the frames at the end one at a time.
 template <int kBits, int kChannels>
 Progress MixFrames(Voice& v, float* out, int frames, uint64_t step) {
   const uint8_t* memory = v.memory->data();
   const uint32_t n = v.frames;
   const uint64_t end = uint64_t(n) << 32;
+  const uint64_t last = uint64_t(n - 1) << 32;
   uint64_t pos = (uint64_t(v.frame) << 32) | v.fraction;
   const uint64_t start = pos;
   uint64_t wraps = 0;
-  const float gl = v.gain_left, gr = v.gain_right;
-  Progress progress{0, 0, false};
-  for (int i = 0; i < frames; ++i) {
-    uint32_t f = static_cast<uint32_t>(pos >> 32);
-    uint32_t g = f + 1 < n ? f + 1 : (v.looping ? 0 : f);
-    float t = static_cast<uint32_t>(pos) * kFraction;
-    float l0, r0, l1, r1;
-    ReadFrame<kBits, kChannels>(memory, f, &l0, &r0);
-    ReadFrame<kBits, kChannels>(memory, g, &l1, &r1);
-    out[2 * i] += (l0 + (l1 - l0) * t) * gl;
-    out[2 * i + 1] += (r0 + (r1 - r0) * t) * gr;
-    pos += step;
-    progress.mixed = static_cast<uint32_t>(i) + 1;
+  const float scale = kBits == 8 ? kFromU8 : kFromS16;
+  const float gl = v.gain_left * scale, gr = v.gain_right * scale;
+  Progress progress{0, false};
+  int i = 0;
+  while (i < frames) {
+    if (pos < last) {
+      uint64_t run = (last - pos + step - 1) / step;
+      int m = run < static_cast<uint64_t>(frames - i) ? static_cast<int>(run) : frames - i;
+      for (int k = 0; k < m; ++k, ++i) {
+        uint32_t f = static_cast<uint32_t>(pos >> 32);
+        MixOne<kBits, kChannels>(memory, f, f + 1, static_cast<uint32_t>(pos) * kFraction, gl, gr, out + 2 * i);
+        pos += step;
+      }
+    } else {
+      uint32_t f = static_cast<uint32_t>(pos >> 32);
+      MixOne<kBits, kChannels>(memory, f, v.looping ? 0 : f, static_cast<uint32_t>(pos) * kFraction, gl, gr,
+                               out + 2 * i);
+      ++i;
+      pos += step;
+    }
     if (pos >= end) {
       if (!v.looping) {
         progress.reached_end = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "backend/video.h"
 #include "testing/install.h"
 #include "win32/clock.h"
 #include "win32/debug_output.h"
@@ -176,7 +177,7 @@ void ClearPopupLog() {
   PopupPicks().clear();
 }
 
-void SetIdleHandler(std::function<bool()> handler) { platform::win32::SetIdleHandler(std::move(handler)); }
+void SetIdleHandler(std::function<bool()> handler) { platform::backend::SetIdleHandler(std::move(handler)); }
 
 std::vector<uint32_t> CaptureClient(HWND hWnd, int* width, int* height) {
   return platform::win32::ClientPixels(hWnd, width, height);

@@ -61,13 +61,9 @@ BOOL WINAPI GetClipCursor(LPRECT rect) {
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (!point) return FALSE;
-  if (platform::backend::GetVideo().headless()) {
-    *point = Clamp(CursorPosition());
-  } else {
-    int x = 0, y = 0;
-    platform::backend::GetVideo().GetMouse(&x, &y);
-    *point = Clamp(POINT{x, y});
-  }
+  int x = 0, y = 0;
+  // Where the window system cannot tell, the last position its events gave.
+  *point = Clamp(platform::backend::GetVideo().GetMouse(&x, &y) ? POINT{x, y} : CursorPosition());
   return TRUE;
 }
 

@@ -10,7 +10,6 @@
 #include "win32/dialog_state.h"
 #include "win32/message_queue.h"
 #include "win32/resource_state.h"
-#include "win32/window_host.h"
 #include "win32/window_state.h"
 
 namespace platform::win32 {
@@ -132,16 +131,16 @@ void RunModalLoop(Dialog& d) {
     if (d.ended || !IsWindow(d.handle) || OwnerGone(d)) break;
     SendPendingPaints();
     PaintDialog(d);
-    if (IsHeadless()) {
+    MSG m;
+    if (d.dirty || PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) continue;
+    if (!WaitMessage()) {
       // Nobody is there to answer: the dialog goes as if cancelled.
-      DebugLine("DialogBoxParamA: \"%s\" left open with no display; cancelled",
+      DebugLine("DialogBoxParamA: \"%s\" left open with nothing more to come; cancelled",
                 FindWindowRecord(d.handle)->title.c_str());
       SendMessageA(d.handle, WM_CLOSE, 0, 0);
       if (!d.ended) EndDialog(d.handle, IDCANCEL);
       break;
     }
-    MSG m;
-    if (!d.dirty && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
   }
   if (!d.ended) {
     d.ended = true;

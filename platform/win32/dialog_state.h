@@ -16,7 +16,7 @@
 #include "platform/win32.h"
 
 namespace platform::backend {
-class UiScreen;  // draws a dialog on the display (not used headless)
+class UiScreen;  // draws the dialog
 }
 
 namespace platform::win32 {
@@ -89,8 +89,7 @@ bool HandleDialogKey(Dialog& d, const MSG& msg);
 // when nothing is waiting or the dialog has ended.
 void ProcessDialogMessages(Dialog& d);
 
-// Drawing on the display: draws the dialog when it needs it, and takes the
-// mouse messages. No-ops headless.
+// Drawing: draws the dialog when it needs it, and takes the mouse messages.
 void PaintDialog(Dialog& d);
 bool DialogMouse(Dialog& d, UINT msg, LPARAM lParam);
 

@@ -1,11 +1,11 @@
-// A dialog on the display: its controls drawn by the backend's UI, and the
-// UI's reports of mouse clicks and picks turned into the user's actions on
-// the controls. Headless there is no UI and nothing is drawn.
+// A dialog on the display: its controls drawn by the backend's UI screen, and
+// the screen's reports of mouse clicks and picks turned into the user's
+// actions on the controls. (With no display the screen draws nothing.)
 #include <algorithm>
 
 #include "backend/ui.h"
 #include "win32/dialog_state.h"
-#include "win32/window_host.h"
+#include "backend/video.h"
 #include "win32/window_state.h"
 
 namespace platform::win32 {
@@ -53,21 +53,21 @@ std::vector<backend::UiControl> Views(const Dialog& d) {
 }
 
 backend::UiScreen* Screen(Dialog& d) {
-  if (IsHeadless()) return nullptr;
   Window* w = FindWindowRecord(d.handle);
   if (!w || w->pixels.empty()) return nullptr;
-  if (!d.screen) d.screen = std::make_shared<backend::UiScreen>();
+  if (!d.screen) d.screen = backend::GetVideo().NewUiScreen();
   return d.screen.get();
 }
 
 void Frame(Dialog& d) {
   backend::UiScreen* screen = Screen(d);
   Window* w = FindWindowRecord(d.handle);
+  // Nothing to draw on: the next paint or input asks again.
+  d.dirty = false;
   if (!screen || !(w->style & WS_VISIBLE)) return;
   std::fill(w->pixels.begin(), w->pixels.end(), 0xF0F0F0u);
   backend::UiResult r = screen->DialogFrame(Views(d), w->pixels.data(), w->pixels_w, w->pixels_h);
   FlushPixels(*w);
-  d.dirty = false;
   // The frame showed the controls as they were; what the user did in it
   // happens now, with its notification.
   HWND h = r.type == backend::UiResult::kPick || r.type == backend::UiResult::kClick

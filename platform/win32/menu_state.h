@@ -30,7 +30,8 @@ bool MenuHasCommand(HMENU menu, UINT id);
 
 // Draws the window's menu bar into the top rows of its pixels.
 void PaintMenuBar(Window& w);
-// The user pressed the mouse on the menu bar at window x (SDL backend only).
+// The user pressed the mouse on the menu bar at window x: tracks the bar
+// where the window's UI screen takes input.
 void TrackMenuBar(Window& w, int x);
 
 // Runs a menu loop that ends with `command` (0: cancelled): WM_ENTERMENULOOP,
@@ -38,14 +39,11 @@ void TrackMenuBar(Window& w, int x);
 void FinishMenuLoop(HWND owner, UINT command, bool popup);
 
 // The testing layer chooses popup commands: given the popup, return the
-// command picked (0 to cancel). Unset, a headless popup is cancelled.
+// command picked (0 to cancel). Unset, the popup is shown to the user.
 using PopupChooser = std::function<UINT(HMENU popup, int x, int y)>;
 void SetPopupChooser(PopupChooser chooser);
 
-}  // namespace platform::win32
-
-namespace platform::win32 {
-// Shows the popup on the display and waits for a pick (SDL backend); 0 when
-// cancelled.
+// Shows the popup and waits for a pick; 0 when cancelled or when nobody can
+// work the window's UI screen.
 UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y);
 }  // namespace platform::win32

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 
-#include "backend/video.h"
 #include "win32/debug_output.h"
 #include "win32/menu_state.h"
 #include "win32/message_queue.h"
@@ -205,7 +204,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, L
     ModalScope modal(owner);
     if (Chooser())
       command = Chooser()(menu, x, y);
-    else if (!platform::backend::GetVideo().headless())
+    else
       command = RunPopupMenu(owner, menu, x, y);
     if (command && !MenuHasCommand(menu, command)) command = 0;
   }

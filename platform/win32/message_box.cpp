@@ -1,6 +1,6 @@
 // Message boxes: modal over the platform's windows (only paints reach them
 // while a box is up), shown by the window system, or written to stderr and
-// answered by the default button when there is no display.
+// answered by the default button when it cannot show one (no display).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,8 +85,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR lpText, LPCSTR lpCaption, UINT type) {
     if (platform::win32::g_hook) {
       answer = platform::win32::g_hook(owner, text, caption, type);
     } else {
-      answer = platform::backend::GetVideo().headless() ? -1
-                                                        : platform::win32::ShowOnDisplay(owner, text, caption, type);
+      answer = platform::win32::ShowOnDisplay(owner, text, caption, type);
       if (answer <= 0) {
         answer = platform::win32::DefaultMessageBoxAnswer(type);
         std::fprintf(stderr, "[%s] %s (answered %d)\n", caption, text, answer);

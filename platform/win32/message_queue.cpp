@@ -18,7 +18,6 @@ bool g_quit = false;
 int g_quit_code = 0;
 int g_modal_depth = 0;
 HWND g_modal_window = nullptr;
-IdleHandler g_idle;
 DWORD g_message_time = 0;
 bool g_pumping = false;
 
@@ -101,8 +100,6 @@ void DropMessagesFor(HWND hWnd) {
     it = it->hwnd == hWnd ? g_posted.erase(it) : it + 1;
 }
 
-void SetIdleHandler(IdleHandler handler) { g_idle = std::move(handler); }
-
 void NoteMessageTime() { g_message_time = timeGetTime(); }
 
 }  // namespace platform::win32
@@ -174,15 +171,9 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi) {
   if (!msg) return -1;
   for (;;) {
     if (PeekMessageA(msg, hWnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    if (platform::backend::GetVideo().headless()) {
-      if (g_idle && g_idle()) continue;
-      DebugLine("GetMessageA: nothing can arrive while headless; reporting WM_QUIT");
-      Fill(msg, nullptr, WM_QUIT, 0, 0);
-      return FALSE;
-    }
     platform::backend::Event e;
     if (!platform::backend::GetVideo().WaitEvent(&e)) {
-      DebugLine("GetMessageA: waiting for events failed; reporting WM_QUIT");
+      DebugLine("GetMessageA: nothing more can arrive from the window system; reporting WM_QUIT");
       Fill(msg, nullptr, WM_QUIT, 0, 0);
       return FALSE;
     }
@@ -193,7 +184,6 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT lo, UINT hi) {
 BOOL WINAPI WaitMessage() {
   MSG m;
   if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  if (platform::backend::GetVideo().headless()) return g_idle ? (g_idle() ? TRUE : FALSE) : FALSE;
   platform::backend::Event e;
   if (!platform::backend::GetVideo().WaitEvent(&e)) return FALSE;
   g_events.push_back(e);

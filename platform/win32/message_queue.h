@@ -2,8 +2,6 @@
 // become messages.
 #pragma once
 
-#include <functional>
-
 #include "backend/video.h"
 #include "platform/win32.h"
 
@@ -34,12 +32,6 @@ bool InModalLoop();
 
 // Forgets the posted messages of a destroyed window.
 void DropMessagesFor(HWND hWnd);
-
-// Headless, GetMessageA has nothing to wait for: this runs instead (the
-// testing layer's script). It returns false when nothing more will come, and
-// GetMessageA then reports WM_QUIT.
-using IdleHandler = std::function<bool()>;
-void SetIdleHandler(IdleHandler handler);
 
 // The number of the last message retrieved, for GetMessageTime.
 void NoteMessageTime();

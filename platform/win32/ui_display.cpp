@@ -1,6 +1,6 @@
-// The menu bar and popup menus on the display (SDL backend), drawn
-// and driven through the backend's UI; headless, the menu bar is a plain strip
-// and the rest is driven by the testing layer.
+// The menu bar and popup menus, drawn and driven through the backend's UI
+// screen of each window. A screen nobody can work (no display) draws the bar
+// and tracks nothing; there the testing layer picks popup commands.
 #include <map>
 #include <memory>
 
@@ -20,7 +20,7 @@ std::map<HWND, std::unique_ptr<backend::UiScreen>>& Screens() {
 
 backend::UiScreen& ScreenFor(HWND h) {
   auto& s = Screens()[h];
-  if (!s) s = std::make_unique<backend::UiScreen>();
+  if (!s) s = backend::GetVideo().NewUiScreen();
   return *s;
 }
 
@@ -119,18 +119,13 @@ void PaintMenuBar(Window& w) {
       painted.bar == bar && SameItems(painted.items, items))
     return;
   painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, items};
-  if (backend::GetVideo().headless() || !w.backend_id) {
-    for (int y = 0; y < bar && y < w.pixels_h; ++y)
-      for (int x = 0; x < w.pixels_w; ++x) w.pixels[static_cast<size_t>(y) * w.pixels_w + x] = 0xF0F0F0;
-    return;
-  }
   bool open = false;
   ScreenFor(w.handle).MenuBarFrame(items, bar, w.pixels.data(), w.pixels_w, w.pixels_h, &open);
 }
 
 void TrackMenuBar(Window& win, int x) {
   HWND h = win.handle;
-  if (backend::GetVideo().headless() || !HasMenuBar(win)) return;
+  if (!HasMenuBar(win) || !ScreenFor(h).TakesInput()) return;
   CallProc(h, WM_ENTERMENULOOP, FALSE, 0);
   if (!FindWindowRecord(h)) return;
   CallProc(h, WM_INITMENU, reinterpret_cast<WPARAM>(win.menu), 0);
@@ -172,7 +167,7 @@ void TrackMenuBar(Window& win, int x) {
 
 UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
   Window* w = FindWindowRecord(owner);
-  if (!w || !w->backend_id) return 0;
+  if (!w || !w->backend_id || !ScreenFor(owner).TakesInput()) return 0;
   // Screen position to the window's pixels.
   int px = x - w->window.left, py = y - w->window.top;
   UINT command = 0;

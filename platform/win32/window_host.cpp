@@ -67,6 +67,4 @@ std::vector<DisplayModeInfo> DisplayModeList() {
   return out;
 }
 
-bool IsHeadless() { return backend::GetVideo().headless(); }
-
 }  // namespace platform::win32

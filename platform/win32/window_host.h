@@ -33,7 +33,4 @@ struct DisplayModeInfo {
 DisplayModeInfo DesktopDisplayMode();
 std::vector<DisplayModeInfo> DisplayModeList();
 
-// Whether the platform runs without a display.
-bool IsHeadless();
-
 }  // namespace platform::win32

@@ -59,11 +59,8 @@ void ShowRecord(Window& w, bool show) {
   if (show) {
     w.invalid = true;
     FlushPixels(w);
-    if (w.backend_id && !w.parent) {
-      backend::GetVideo().Raise(w.backend_id);
-      // Headless there is no window manager: a shown window takes the focus.
-      if (backend::GetVideo().headless()) SetForegroundRecord(w.handle);
-    }
+    // A shown window asks for the focus; the window manager may give it later.
+    if (w.backend_id && !w.parent && backend::GetVideo().Raise(w.backend_id)) SetForegroundRecord(w.handle);
   } else if (g_foreground == w.handle) {
     SetForegroundRecord(nullptr);
   }
@@ -362,6 +359,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
       return nullptr;
     }
     platform::backend::GetVideo().SetMinimumSize(w.backend_id, w.min_track.x, w.min_track.y);
+    if (Window* owner = FindWindowRecord(w.owner); owner && owner->backend_id)
+      platform::backend::GetVideo().SetOwner(w.backend_id, owner->backend_id);
     ApplyDecoration(w);
     if (const IconImage* icon = FindIconImage(cls->icon))
       platform::backend::GetVideo().SetIcon(w.backend_id, icon->argb, icon->width, icon->height);
@@ -389,15 +388,17 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   w = FindAnyWindowRecord(hWnd);
   if (w->destroyed) return TRUE;
   w->destroyed = true;
-  if (g_foreground == hWnd) {
-    // Headless there is no window manager to hand the focus back to the owner.
-    HWND next = platform::backend::GetVideo().headless() && FindWindowRecord(w->owner) ? w->owner : nullptr;
-    SetForegroundRecord(next);
-  }
+  bool had_focus = g_foreground == hWnd;
   if (w->menu && IsMenu(w->menu)) DestroyMenu(w->menu);
   w->menu = nullptr;
-  if (w->backend_id) platform::backend::GetVideo().DestroyWindow(w->backend_id);
+  uint32_t next = w->backend_id ? platform::backend::GetVideo().DestroyWindow(w->backend_id) : 0;
   w->backend_id = 0;
+  // The window manager hands the focus on (a dialog's to its owner), at once
+  // or in a later report.
+  if (had_focus) {
+    Window* n = FindWindowByBackend(next);
+    SetForegroundRecord(n ? n->handle : nullptr);
+  }
   w->pixels.clear();
   w->pixels.shrink_to_fit();
   DropMessagesFor(hWnd);
@@ -610,8 +611,7 @@ HWND WINAPI GetForegroundWindow() { return ForegroundWindow(); }
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   Window* w = FindWindowRecord(hWnd);
   if (!w) return FALSE;
-  if (w->backend_id) platform::backend::GetVideo().Raise(w->backend_id);
-  if (platform::backend::GetVideo().headless()) SetForegroundRecord(hWnd);
+  if (w->backend_id && platform::backend::GetVideo().Raise(w->backend_id)) SetForegroundRecord(hWnd);
   return TRUE;
 }
 

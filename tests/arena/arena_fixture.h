@@ -42,5 +42,16 @@ class ArenaTest : public ::testing::Test {
   platform::testing::RecordingDevice device;
 };
 
+// A primitive sphere record, as a sphere object's, from start to end.
+inline CollisionRecord SphereRecord(D3DXVECTOR3 start, D3DXVECTOR3 end, float r = 0.75f) {
+  CollisionRecord rec{};
+  rec.m_cShape = SHAPE_SPHERE;
+  rec.m_cLevel = TYPE_SPHERE;
+  rec.m_vStart = start;
+  rec.m_vEnd = end;
+  rec.m_fRadius = r;
+  return rec;
+}
+
 // Finds the test's copy of the i-th listed object.
 inline ArenaObject* Listed(int i) { return g_ObjectList.m_Slots[i].m_pObject; }

@@ -9,16 +9,6 @@ namespace {
 
 using CollisionTest = ArenaTest;
 
-CollisionRecord Sphere(D3DXVECTOR3 start, D3DXVECTOR3 end, float r = 0.75f) {
-  CollisionRecord rec{};
-  rec.m_cShape = SHAPE_SPHERE;
-  rec.m_cLevel = TYPE_SPHERE;
-  rec.m_vStart = start;
-  rec.m_vEnd = end;
-  rec.m_fRadius = r;
-  return rec;
-}
-
 // The scene's +z wall: plane z = 6, x from -6.5 to 6.5, y from -2.5 to 2.5.
 CollisionRecord PosZWall() {
   CollisionRecord rec{};
@@ -40,17 +30,17 @@ TEST_F(CollisionTest, SphereAgainstSphere) {
     int top;
     float score, t, distance, stepA, stepB;
   } cases[] = {
-      {"closing, overlapping at the end", Sphere({0, 0, 0}, {1, 0, 0}), Sphere({2, 0, 0}, {2, 0, 0}), 0, 0.5f,
+      {"closing, overlapping at the end", SphereRecord({0, 0, 0}, {1, 0, 0}), SphereRecord({2, 0, 0}, {2, 0, 0}), 0, 0.5f,
        1.0f, 1.0f, 1.0f, 0.0f},
-      {"passing beside", Sphere({0, 0, 0}, {2, 0, 0}), Sphere({1, 0, 1.2f}, {1, 0, 1.2f}), 0, 1.6007f, 0.4996f,
+      {"passing beside", SphereRecord({0, 0, 0}, {2, 0, 0}), SphereRecord({1, 0, 1.2f}, {1, 0, 1.2f}), 0, 1.6007f, 0.4996f,
        1.2f, 2.0f, 0.0f},
-      {"resting, overlapping", Sphere({0, 0, 0}, {0, 0, 0}), Sphere({1, 0, 0}, {1, 0, 0}), 0, 0.5f, 0.0f, 0.0f,
+      {"resting, overlapping", SphereRecord({0, 0, 0}, {0, 0, 0}), SphereRecord({1, 0, 0}, {1, 0, 0}), 0, 0.5f, 0.0f, 0.0f,
        0.0f, 0.0f},
-      {"resting, apart", Sphere({0, 0, 0}, {0, 0, 0}), Sphere({2, 0, 0}, {2, 0, 0}), 0, 0.0f, 0.0f, 0.0f, -1.0f,
+      {"resting, apart", SphereRecord({0, 0, 0}, {0, 0, 0}), SphereRecord({2, 0, 0}, {2, 0, 0}), 0, 0.0f, 0.0f, 0.0f, -1.0f,
        -1.0f},
-      {"opening, body level", Sphere({1, 0, 0}, {2, 0, 0}), Sphere({0, 0, 0}, {0, 0, 0}), 1, 2.0f, 0.0f, 1.0f,
+      {"opening, body level", SphereRecord({1, 0, 0}, {2, 0, 0}), SphereRecord({0, 0, 0}, {0, 0, 0}), 1, 2.0f, 0.0f, 1.0f,
        1.0f, 0.0f},
-      {"opening, primitive level", Sphere({1, 0, 0}, {2, 0, 0}), Sphere({0, 0, 0}, {0, 0, 0}), 0, -3.0f, 0.0f,
+      {"opening, primitive level", SphereRecord({1, 0, 0}, {2, 0, 0}), SphereRecord({0, 0, 0}, {0, 0, 0}), 0, -3.0f, 0.0f,
        0.0f, -1.0f, -1.0f},
   };
   for (Case& c : cases) {
@@ -67,8 +57,8 @@ TEST_F(CollisionTest, SphereAgainstSphere) {
 TEST_F(CollisionTest, TheCubicFindsTheMomentOfClosestApproach) {
   // A passes B at a sideways offset; the closest moment s* is known exactly.
   for (float sStar = 0.5f; sStar <= 1.0f; sStar += 0.05f) {
-    CollisionRecord a = Sphere({0, 0, 0}, {1, 0, 0});
-    CollisionRecord b = Sphere({sStar, 0, 1.0f}, {sStar, 0, 1.0f});
+    CollisionRecord a = SphereRecord({0, 0, 0}, {1, 0, 0});
+    CollisionRecord b = SphereRecord({sStar, 0, 1.0f}, {sStar, 0, 1.0f});
     CollisionCandidate cand = Fresh(&a, &b);
     g_CollisionWorld.TestSphereSphere(&cand, 0, 0);
     EXPECT_NEAR(cand.m_fT, sStar, 0.006f) << sStar;
@@ -91,7 +81,7 @@ TEST_F(CollisionTest, SphereAgainstWall) {
       {"0.8 past the wall's end", {7.3f, 0, 5.5f}, {7.3f, 0, 5.5f}, 1, 0.0f, 0.0f, 0.5f},
   };
   for (Case& c : cases) {
-    CollisionRecord sphere = Sphere(c.start, c.end), wall = PosZWall();
+    CollisionRecord sphere = SphereRecord(c.start, c.end), wall = PosZWall();
     CollisionCandidate cand = Fresh(&sphere, &wall);
     g_CollisionWorld.TestSphereWall(&cand, c.top);
     EXPECT_NEAR(cand.m_fScore, c.score, 1e-5f) << c.name;

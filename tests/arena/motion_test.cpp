@@ -1,9 +1,12 @@
 // The integrator over whole frames and partial steps, and the frame drivers.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "arena/frame_drivers.h"
 #include "arena/object_kinds.h"
+#include "arena/transform_point.h"
 #include "arena_fixture.h"
 
 namespace {
@@ -148,6 +151,41 @@ TEST_F(MotionTest, DriversMoveAndClearOnlyMovableObjects) {
   for (int i = 9; i < 13; ++i) EXPECT_EQ(Listed(i)->m_fTorque, 1.0f);
   EXPECT_EQ(Listed(9)->m_vPosition, wall);
   EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(MotionTest, TheWorldMatrixIsTheYawsRotationWhateverTheYawWasBefore) {
+  // Each step rebuilds the rotation from the yaw it ends with, also when the
+  // yaw is set from outside or comes back to an earlier value.
+  ArenaObject o;
+  o.m_vPosition = D3DXVECTOR3(1, 0, 2);
+  for (float yaw : {0.0f, 1.0f, 1.0f, -0.0f, 2.5f, 0.0f, 1.0f}) {
+    o.m_vAngles.y = yaw;
+    o.Move(0.0f);
+    D3DXMATRIX expected;
+    D3DXMatrixRotationY(&expected, yaw + 0.0f);  // the step adds its turn of +0
+    expected._41 = 1;
+    expected._43 = 2;
+    EXPECT_EQ(std::memcmp(&o.m_matWorld, &expected, sizeof expected), 0) << yaw;
+  }
+}
+
+TEST_F(MotionTest, TheRecordRefreshTransformsExactlyAsD3DXVec3TransformCoord) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+  for (int i = 0; i < 20000; ++i) {
+    D3DXMATRIX m;
+    for (auto& row : m.m)
+      for (float& f : row) f = value(rng);
+    if (i % 2 == 0) {  // a rigid matrix, as the arena's are: w is 1
+      m._14 = m._24 = m._34 = 0.0f;
+      m._44 = 1.0f;
+    }
+    D3DXVECTOR3 v(value(rng), i % 3 == 0 ? -0.0f : value(rng), value(rng));
+    D3DXVECTOR3 expected, actual;
+    D3DXVec3TransformCoord(&expected, &v, &m);
+    TransformPoint(&actual, v, m);
+    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << i;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sound_fixture.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST_F(SoundDevice, NoDriverWhenSdlCannotStartOrCannotOpen) {
 }
 
 TEST_F(SoundDevice, WhatPlaysReachesTheDevice) {
-  namespace fs = std::filesystem;
-  fs::path file = fs::temp_directory_path() / ("vantrell-dsound-" + std::to_string(getpid()) + ".raw");
+  sound_test::TempFolder folder("dsound");
+  std::string file = folder.Path("out.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -183,16 +184,7 @@ TEST_F(SoundDevice, WhatPlaysReachesTheDevice) {
   b->Release();
   ds->Release();  // closes the device and its file
 
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
-  fs::remove(file);
-  size_t first = 0;
-  while (first < out.size() && out[first] == 0.0f) ++first;
-  ASSERT_GE(out.size(), first + samples.size());
-  for (size_t i = 0; i < samples.size(); ++i)
-    ASSERT_FLOAT_EQ(samples[i] / 32768.0f, out[first + i]) << i;
+  sound_test::ExpectWrittenBySdl(sound_test::TempFolder::Load(file), samples);
 }
 
 }  // namespace

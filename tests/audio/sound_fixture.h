@@ -41,6 +41,25 @@ inline void FillBuffer(IDirectSoundBuffer* b, const std::vector<uint8_t>& bytes)
   ASSERT_EQ(DS_OK, b->Unlock(p1, n1, nullptr, 0));
 }
 
+// Mixes `frames` frames on the manual clock and returns them (interleaved
+// stereo).
+inline std::vector<float> MixFrames(uint32_t frames) {
+  platform::testing::ClearMixedAudio();
+  EXPECT_TRUE(platform::testing::AdvanceAudio(frames));
+  return platform::testing::MixedAudio();
+}
+
+// What SDL's file driver wrote (interleaved stereo float) holds `samples`
+// (16-bit, interleaved stereo) unchanged after the silence before them.
+inline void ExpectWrittenBySdl(const std::vector<uint8_t>& written_bytes, const std::vector<int16_t>& samples) {
+  std::vector<float> written(written_bytes.size() / sizeof(float));
+  std::memcpy(written.data(), written_bytes.data(), written.size() * sizeof(float));
+  size_t first = 0;
+  while (first < written.size() && written[first] == 0.0f) ++first;
+  ASSERT_GE(written.size(), first + samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) ASSERT_FLOAT_EQ(samples[i] / 32768.0f, written[first + i]) << i;
+}
+
 class ManualSound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,12 +98,7 @@ class ManualSound : public ::testing::Test {
 
   static void Fill(IDirectSoundBuffer* b, const std::vector<uint8_t>& bytes) { FillBuffer(b, bytes); }
 
-  // Mixes `frames` frames and returns them (interleaved stereo).
-  static std::vector<float> Mix(uint32_t frames) {
-    platform::testing::ClearMixedAudio();
-    EXPECT_TRUE(platform::testing::AdvanceAudio(frames));
-    return platform::testing::MixedAudio();
-  }
+  static std::vector<float> Mix(uint32_t frames) { return MixFrames(frames); }
 
   static DWORD Status(IDirectSoundBuffer* b) {
     DWORD s = 0;

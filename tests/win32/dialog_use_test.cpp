@@ -250,6 +250,33 @@ TEST_F(DialogUseTest, TheOwnerIsDisabledOnlyWhileTheDialogRunsAndADialogLeftOpen
   EXPECT_EQ(GetForegroundWindow(), owner_);
 }
 
+TEST_F(DialogUseTest, AnOpenDialogWaitsOnTheIdleScriptAndIsCancelledOnlyWhenItEnds) {
+  // With no display the dialog's wait runs the script: what it does reaches
+  // the dialog, and the dialog ends only when it is told to or nothing more
+  // can come.
+  HWND dialog = nullptr;
+  int waits = 0;
+  platform::testing::SetIdleHandler([&] {
+    ++waits;
+    if (waits == 1) return platform::testing::PickComboItem(dialog, CTL_DEVICE_LIST, 2);
+    if (waits == 2) return platform::testing::ClickButton(dialog, IDOK);
+    return false;
+  });
+  EXPECT_EQ(Run([&](HWND d) { dialog = d; }), 77);
+  platform::testing::SetIdleHandler(nullptr);
+  EXPECT_EQ(waits, 2);
+  ASSERT_EQ(g_commands.size(), 2u);
+  EXPECT_EQ(g_commands[0].id, CTL_DEVICE_LIST);
+  EXPECT_EQ(g_commands[0].selection, 2);
+  EXPECT_EQ(g_commands[1].id, IDOK);
+
+  waits = 10;  // the script has nothing more: the dialog is cancelled
+  platform::testing::SetIdleHandler([&] { return ++waits < 10; });
+  EXPECT_EQ(Run([&](HWND d) { dialog = d; }), IDCANCEL);
+  platform::testing::SetIdleHandler(nullptr);
+  EXPECT_EQ(waits, 11);
+}
+
 TEST_F(DialogUseTest, ADialogThatCannotBeShownOrEndsAtOnceNeverRunsItsLoop) {
   platform::testing::FailNextDialog();
   EXPECT_EQ(Run([](HWND) { ADD_FAILURE() << "no dialog"; }), -1);

@@ -1,3 +1,5 @@
+// The drawn interface on a display: Dear ImGui frames over a window's pixels,
+// worked by the window's mouse and key events.
 #include "backend/ui.h"
 
 #include <imgui.h>
@@ -128,17 +130,32 @@ void MenuItems(const std::vector<UiMenuItem>& items, UiResult* result) {
 
 }  // namespace
 
-struct UiScreen::State {
-  ImGuiContext* context = nullptr;
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  bool popup_opened = false;
+class ImGuiScreen : public UiScreen {
+ public:
+  ImGuiScreen();
+  ~ImGuiScreen() override;
+  ImGuiScreen(const ImGuiScreen&) = delete;
+  ImGuiScreen& operator=(const ImGuiScreen&) = delete;
+
+  bool TakesInput() const override { return true; }
+  void Feed(const Event& e) override;
+  UiResult MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
+                        bool* open) override;
+  UiResult PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
+                      bool* open) override;
+  UiResult DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) override;
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  bool popup_opened_ = false;
 };
 
-UiScreen::UiScreen() : state_(std::make_unique<State>()) {
+ImGuiScreen::ImGuiScreen() {
   Texture();
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  state_->context = ImGui::CreateContext(&Atlas());
-  ImGui::SetCurrentContext(state_->context);
+  context_ = ImGui::CreateContext(&Atlas());
+  ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
@@ -155,10 +172,10 @@ UiScreen::UiScreen() : state_(std::make_unique<State>()) {
   ImGui::SetCurrentContext(previous);
 }
 
-UiScreen::~UiScreen() { ImGui::DestroyContext(state_->context); }
+ImGuiScreen::~ImGuiScreen() { ImGui::DestroyContext(context_); }
 
-void UiScreen::Feed(const Event& e) {
-  ImGui::SetCurrentContext(state_->context);
+void ImGuiScreen::Feed(const Event& e) {
+  ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
     case Event::kMouseMove: io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y)); break;
@@ -193,9 +210,9 @@ void End(uint32_t* pixels, int w, int h) {
 }
 }  // namespace
 
-UiResult UiScreen::MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
+UiResult ImGuiScreen::MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
                                 bool* open) {
-  Begin(state_->context, &state_->last, w, h);
+  Begin(context_, &last_, w, h);
   UiResult result;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, (bar_height - ImGui::GetFontSize()) / 2));
   bool any_open = false;
@@ -215,14 +232,14 @@ UiResult UiScreen::MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_heig
   return result;
 }
 
-UiResult UiScreen::PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
+UiResult ImGuiScreen::PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
                               bool* open) {
-  Begin(state_->context, &state_->last, w, h);
+  Begin(context_, &last_, w, h);
   UiResult result;
-  if (!state_->popup_opened) {
+  if (!popup_opened_) {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)));
     ImGui::OpenPopup("popup");
-    state_->popup_opened = true;
+    popup_opened_ = true;
   }
   bool still = ImGui::BeginPopup("popup");
   if (still) {
@@ -231,12 +248,12 @@ UiResult UiScreen::PopupFrame(const std::vector<UiMenuItem>& items, int x, int y
   }
   End(pixels, w, h);
   if (open) *open = still && result.type == UiResult::kNone;
-  if (!still || result.type != UiResult::kNone) state_->popup_opened = false;
+  if (!still || result.type != UiResult::kNone) popup_opened_ = false;
   return result;
 }
 
-UiResult UiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) {
-  Begin(state_->context, &state_->last, w, h);
+UiResult ImGuiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) {
+  Begin(context_, &last_, w, h);
   UiResult result;
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)));
@@ -319,5 +336,7 @@ UiResult UiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t*
   End(pixels, w, h);
   return result;
 }
+
+std::unique_ptr<UiScreen> NewImGuiScreen() { return std::make_unique<ImGuiScreen>(); }
 
 }  // namespace platform::backend
