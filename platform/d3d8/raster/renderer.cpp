@@ -42,6 +42,10 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   Rect r = Intersect(clip, s.scissor);
   if (Empty(r)) return;
   switch (b.kind) {
+    case Primitive::kClear:
+      r = Intersect(r, b.rects[i]);
+      if (!Empty(r)) ClearRect(s.target, r, b.clear);
+      return;
     case Primitive::kPoints:
       RasterPoint(s, v[idx[i]], r);
       return;
@@ -69,6 +73,7 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
 Rect Renderer::Bounds(const Batch& b, size_t i) {
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
+  if (b.kind == Primitive::kClear) return Intersect(b.rects[i], b.state.scissor);
   if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID)
     return Intersect(TriangleBounds(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]), b.state.scissor);
   // Points, lines and outlines: the corners' box, a pixel wider all round.
@@ -90,7 +95,7 @@ Rect Renderer::Bounds(const Batch& b, size_t i) {
 
 void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, std::move(vertices), std::move(indices), 0};
+  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}};
   b.count = b.indices.size() / per;
   if (b.count == 0 || Empty(s.scissor)) return;
   if (!pool_) {
@@ -109,7 +114,10 @@ void Renderer::Flush() {
     height = std::max(height, b.state.scissor.y1);
   }
   int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins((size_t)tiles_x * tiles_y);
+  // The bins keep their room from frame to frame: no allocations once warm.
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
+  if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
+  for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
   long pixels = 0;
   for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
     const Batch& b = queue_[bi];
@@ -128,56 +136,58 @@ void Renderer::Flush() {
     Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
     for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
   };
+  const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
-    for (int t = 0; t < (int)bins.size(); ++t) shade_tile(t);
+    for (int t = 0; t < tiles; ++t) shade_tile(t);
   } else {
     std::function<void(int)> job = shade_tile;
-    pool_->Run((int)bins.size(), job);
+    pool_->Run(tiles, job);
     ++g_threaded_flushes;
   }
   queue_.clear();
 }
 
+void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {
+  UINT bpp = BytesPerPixel(t.format);
+  uint8_t px[4];
+  WritePixel(t.format, v.argb, px);
+  uint32_t px32;
+  std::memcpy(&px32, px, 4);
+  for (int y = r.y0; y < r.y1; ++y) {
+    if (v.color) {
+      uint8_t* row = t.color + (size_t)y * t.pitch;
+      if (bpp == 4)
+        std::fill(reinterpret_cast<uint32_t*>(row) + r.x0, reinterpret_cast<uint32_t*>(row) + r.x1, px32);
+      else
+        for (int x = r.x0; x < r.x1; ++x) std::memcpy(row + (size_t)x * bpp, px, bpp);
+    }
+    if (v.depth && t.depth) std::fill(t.depth + (size_t)y * t.width + r.x0, t.depth + (size_t)y * t.width + r.x1, v.z);
+    if (v.stencil && t.stencil)
+      std::fill(t.stencil + (size_t)y * t.width + r.x0, t.stencil + (size_t)y * t.width + r.x1, v.s);
+  }
+}
+
 void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
                      uint32_t argb, bool depth, float z, bool stencil, uint8_t sv) {
-  Flush();
   D3DRECT whole{scissor.x0, scissor.y0, scissor.x1, scissor.y1};
   if (count == 0) {
     rects = &whole;
     count = 1;
   }
-  UINT bpp = BytesPerPixel(t.format);
-  uint8_t px[4];
-  WritePixel(t.format, argb, px);
+  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}};
+  b.state.target = t;
+  b.state.scissor = scissor;
   for (DWORD i = 0; i < count; ++i) {
     Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
-    if (Empty(r)) continue;
-    auto clear_rows = [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        if (color) {
-          uint8_t* row = t.color + (size_t)y * t.pitch;
-          if (bpp == 4) {
-            uint32_t v;
-            std::memcpy(&v, px, 4);
-            std::fill(reinterpret_cast<uint32_t*>(row) + r.x0, reinterpret_cast<uint32_t*>(row) + r.x1, v);
-          } else {
-            for (int x = r.x0; x < r.x1; ++x) std::memcpy(row + (size_t)x * bpp, px, bpp);
-          }
-        }
-        if (depth && t.depth) std::fill(t.depth + (size_t)y * t.width + r.x0, t.depth + (size_t)y * t.width + r.x1, z);
-        if (stencil && t.stencil)
-          std::fill(t.stencil + (size_t)y * t.width + r.x0, t.stencil + (size_t)y * t.width + r.x1, sv);
-      }
-    };
-    int rows = r.y1 - r.y0;
-    if (!pool_ || (long)rows * (r.x1 - r.x0) < kThreadedPixels) {
-      clear_rows(r.y0, r.y1);
-      continue;
-    }
-    int bands = (rows + kTile - 1) / kTile;
-    std::function<void(int)> job = [&](int b) { clear_rows(r.y0 + b * kTile, std::min(r.y0 + (b + 1) * kTile, r.y1)); };
-    pool_->Run(bands, job);
+    if (!Empty(r)) b.rects.push_back(r);
   }
+  b.count = b.rects.size();
+  if (b.count == 0) return;
+  if (!pool_) {
+    for (const Rect& r : b.rects) ClearRect(t, r, b.clear);
+    return;
+  }
+  queue_.push_back(std::move(b));
 }
 
 }  // namespace platform::d3d8::raster
