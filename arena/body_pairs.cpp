@@ -1,7 +1,5 @@
 #include "arena/body_pairs.h"
 
-#include <bit>
-
 void BodyPairs::Find(const RecordBounds* bounds, int count) {
   // The order of the last frame, extended by bodies entered since and cut
   // to the bodies there are now.
@@ -50,16 +48,4 @@ void BodyPairs::Refresh(const RecordBounds* bounds, int count, int i) {
     else
       Set(i, k, near);
   }
-}
-
-int BodyPairs::Next(int i, int from, int count) const {
-  for (int w = from / 64; w < kWords && w * 64 < count; ++w) {
-    uint64_t bits = near_[i][w];
-    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-    if (bits) {
-      const int j = w * 64 + std::countr_zero(bits);
-      return j < count ? j : count;
-    }
-  }
-  return count;
 }

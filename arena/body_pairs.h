@@ -4,6 +4,7 @@
 // pass runs by refreshing the pairs of each body the response moves.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "arena/record_bounds.h"
@@ -18,7 +19,17 @@ class BodyPairs {
   void Refresh(const RecordBounds* bounds, int count, int i);
   // The first body j >= from, with i < j, whose pair with i is not apart, or
   // count when there is none.
-  int Next(int i, int from, int count) const;
+  int Next(int i, int from, int count) const {
+    for (int w = from / 64; w < kWords && w * 64 < count; ++w) {
+      uint64_t bits = near_[i][w];
+      if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+      if (bits) {
+        const int j = w * 64 + std::countr_zero(bits);
+        return j < count ? j : count;
+      }
+    }
+    return count;
+  }
 
  private:
   static constexpr int kWords = (kMaxBodies + 63) / 64;

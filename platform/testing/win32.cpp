@@ -1,5 +1,7 @@
 #include "testing/win32.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -188,7 +190,10 @@ std::string UseTemporaryRegistry() {
   if (root.empty()) {
     char pattern[] = "/tmp/vantrell-registry-XXXXXX";
     if (mkdtemp(pattern)) root = pattern;
+    // Removed by the process that made it, not by a forked child that exits.
+    static const pid_t owner = getpid();
     std::atexit([] {
+      if (getpid() != owner) return;
       std::error_code ec;
       std::filesystem::remove_all(root, ec);
     });

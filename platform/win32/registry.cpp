@@ -1,5 +1,14 @@
 // The registry calls over the hives of registry_store.h.
+//
+// Values set or deleted through an open key are saved together when that key
+// is flushed or closed, or when the process exits (std::exit or a return from
+// main): a program that writes a pair of values through one key, as the game
+// does its window size, finds both or neither in the file after a kill.
+// Creating and deleting keys, and values set on a hive's root handle, are
+// saved at once.
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "win32/debug_output.h"
 #include "win32/registry_store.h"
@@ -11,6 +20,7 @@ struct OpenKey {
   HKEY hive;
   std::string path;  // as written, segments joined by '\'
   REGSAM access;
+  std::vector<RegChange> pending;  // made through this key, not yet saved
 };
 
 std::map<uintptr_t, OpenKey>& Keys() {
@@ -28,13 +38,42 @@ bool Predefined(HKEY k) {
 // Resolves a key handle; false for an unknown or closed one.
 bool Resolve(HKEY key, OpenKey* out) {
   if (Predefined(key)) {
-    *out = {key, "", KEY_ALL_ACCESS};
+    *out = {key, "", KEY_ALL_ACCESS, {}};
     return true;
   }
   auto it = Keys().find(reinterpret_cast<uintptr_t>(key));
   if (it == Keys().end()) return false;
-  *out = it->second;
+  *out = {it->second.hive, it->second.path, it->second.access, {}};
   return true;
+}
+
+// Saves a group of changes already made in memory; when the file cannot take
+// them, memory goes back to what the file holds.
+LSTATUS SaveTogether(RegistryHive* hive, const std::vector<RegChange>& changes) {
+  if (changes.empty() || hive->Save(changes)) return ERROR_SUCCESS;
+  hive->Revert(changes);
+  return ERROR_CANTWRITE;
+}
+
+// A value change: kept with its key until the key is flushed or closed, or
+// saved at once when made on a hive's root handle.
+LSTATUS Change(HKEY key, RegistryHive* hive, RegChange change) {
+  auto it = Keys().find(reinterpret_cast<uintptr_t>(key));
+  if (it == Keys().end()) return SaveTogether(hive, {change});
+  it->second.pending.push_back(std::move(change));
+  return ERROR_SUCCESS;
+}
+
+LSTATUS Flush(OpenKey& k) {
+  std::vector<RegChange> changes = std::move(k.pending);
+  k.pending.clear();
+  RegistryHive* hive = changes.empty() ? nullptr : HiveFor(k.hive);
+  return hive ? SaveTogether(hive, changes) : ERROR_SUCCESS;
+}
+
+// At exit, what the keys still open hold is saved, one key at a time.
+void FlushAllAtExit() {
+  for (auto& [handle, k] : Keys()) Flush(k);
 }
 
 std::string Join(const std::string& base, const char* sub) {
@@ -54,6 +93,9 @@ std::string Join(const std::string& base, const char* sub) {
 }
 
 HKEY NewHandle(const OpenKey& k) {
+  // Registered after the key table exists, so it runs before the table goes.
+  static const bool flush_at_exit = (Keys(), std::atexit(FlushAllAtExit) == 0);
+  (void)flush_at_exit;
   auto h = g_next_key;
   g_next_key += 4;
   Keys()[h] = k;
@@ -67,6 +109,11 @@ RegKey* FindKey(RegistryHive* hive, const std::string& path) {
 }
 
 }  // namespace
+
+void DropPendingRegistryChanges() {
+  for (auto& [handle, k] : Keys()) k.pending.clear();
+}
+
 }  // namespace platform::win32
 
 using namespace platform::win32;
@@ -83,7 +130,7 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKE
   if (hive->read_only() && (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) &&
       parent.hive == HKEY_LOCAL_MACHINE)
     return ERROR_ACCESS_DENIED;
-  *result = NewHandle({parent.hive, path, access});
+  *result = NewHandle({parent.hive, path, access, {}});
   return ERROR_SUCCESS;
 }
 
@@ -99,24 +146,27 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REG
   if (FindKey(hive, path)) {
     if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
     if (hive->read_only() && (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY))) return ERROR_ACCESS_DENIED;
-    *result = NewHandle({parent.hive, path, access});
+    *result = NewHandle({parent.hive, path, access, {}});
     return ERROR_SUCCESS;
   }
   if (hive->read_only()) return ERROR_ACCESS_DENIED;
   // Every missing key along the path is made.
-  std::string partial;
+  std::vector<RegChange> made;
   size_t i = 0;
   while (i <= path.size()) {
     size_t j = path.find('\\', i);
     if (j == std::string::npos) j = path.size();
-    partial = path.substr(0, j);
+    std::string partial = path.substr(0, j);
     RegKey& k = hive->keys()[LowerCase(partial)];
-    if (k.path.empty()) k.path = partial;
+    if (k.path.empty()) {
+      k.path = partial;
+      made.push_back({RegChange::kCreateKey, partial, {}});
+    }
     i = j + 1;
   }
-  if (!hive->Save()) return ERROR_CANTWRITE;
+  if (LSTATUS saved = SaveTogether(hive, made); saved != ERROR_SUCCESS) return saved;
   if (disposition) *disposition = REG_CREATED_NEW_KEY;
-  *result = NewHandle({parent.hive, path, access});
+  *result = NewHandle({parent.hive, path, access, {}});
   return ERROR_SUCCESS;
 }
 
@@ -165,20 +215,8 @@ LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, con
   if (!rk) return ERROR_KEY_DELETED;
   std::string name = valueName ? valueName : "";
   RegValue v{name, type, std::vector<uint8_t>(data, data + size)};
-  std::string lower = LowerCase(name);
-  auto old = rk->values.find(lower);
-  bool had = old != rk->values.end();
-  RegValue previous = had ? old->second : RegValue{};
-  rk->values[lower] = v;
-  if (!hive->Save()) {
-    // The stored file stands, and so does what is in memory.
-    if (had)
-      rk->values[lower] = previous;
-    else
-      rk->values.erase(lower);
-    return ERROR_CANTWRITE;
-  }
-  return ERROR_SUCCESS;
+  rk->values[LowerCase(name)] = v;
+  return Change(key, hive, {RegChange::kSetValue, rk->path, v});
 }
 
 LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
@@ -191,13 +229,9 @@ LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
   std::string lower = LowerCase(valueName ? valueName : "");
   auto it = rk->values.find(lower);
   if (it == rk->values.end()) return ERROR_FILE_NOT_FOUND;
-  RegValue previous = it->second;
+  RegValue gone{it->second.name, REG_NONE, {}};
   rk->values.erase(it);
-  if (!hive->Save()) {
-    rk->values[lower] = previous;
-    return ERROR_CANTWRITE;
-  }
-  return ERROR_SUCCESS;
+  return Change(key, hive, {RegChange::kDeleteValue, rk->path, gone});
 }
 
 LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
@@ -211,16 +245,23 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   for (const auto& [p, _] : hive->keys())
     if (p.size() > lower.size() && p.compare(0, lower.size() + 1, lower + "\\") == 0)
       return ERROR_ACCESS_DENIED;  // a key with subkeys stays
-  RegKey previous = it->second;
+  std::string path = it->second.path;
   hive->keys().erase(it);
-  if (!hive->Save()) {
-    hive->keys()[lower] = previous;
-    return ERROR_CANTWRITE;
-  }
-  return ERROR_SUCCESS;
+  return SaveTogether(hive, {{RegChange::kDeleteKey, path, {}}});
+}
+
+LSTATUS WINAPI RegFlushKey(HKEY key) {
+  if (Predefined(key)) return ERROR_SUCCESS;
+  auto it = Keys().find(reinterpret_cast<uintptr_t>(key));
+  return it == Keys().end() ? ERROR_INVALID_HANDLE : Flush(it->second);
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY key) {
   if (Predefined(key)) return ERROR_SUCCESS;
-  return Keys().erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  auto it = Keys().find(reinterpret_cast<uintptr_t>(key));
+  if (it == Keys().end()) return ERROR_INVALID_HANDLE;
+  // The key is closed whether or not its changes could be saved.
+  LSTATUS saved = Flush(it->second);
+  Keys().erase(it);
+  return saved;
 }

@@ -1,6 +1,7 @@
 #include "win32/registry_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,11 +173,11 @@ std::string LowerCase(std::string s) {
 RegistryHive::RegistryHive(std::string file, bool read_only)
     : file_(std::move(file)), read_only_(read_only) {}
 
-std::string RegistryHive::Serialize() const {
+std::string RegistryHive::Serialize(const RegKeys& keys) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = kHeader;
   out += '\n';
-  for (const auto& [lower, key] : keys_) {
+  for (const auto& [lower, key] : keys) {
     if (lower.empty() && key.values.empty()) continue;
     out += '[';
     out += key.path;
@@ -249,6 +250,7 @@ int RegistryHive::Parse(const std::string& text) {
 void RegistryHive::Load() {
   if (loaded_) return;
   loaded_ = true;
+  if (!read_only_) RemoveStaleTemporaryFiles();
   std::ifstream f(file_, std::ios::binary);
   if (!f) return;  // no file yet: an empty hive
   std::stringstream ss;
@@ -257,6 +259,9 @@ void RegistryHive::Load() {
   bool binary = text.find('\0') != std::string::npos;
   int bad = binary ? 1 : Parse(text);
   if (binary) keys_.clear();
+  // A damaged file is kept aside: the values that could be read are what the
+  // next save starts from.
+  saved_ = keys_;
   if (bad == 0) return;
   size_t values = 0;
   for (const auto& k : keys_) values += k.second.values.size();
@@ -274,9 +279,86 @@ void RegistryHive::Load() {
   if (ec) read_only_ = true;  // never overwrite a file we could not keep
 }
 
-bool RegistryHive::Save() {
+namespace {
+
+void Apply(RegKeys& keys, const RegChange& c) {
+  std::string lower = LowerCase(c.path);
+  switch (c.kind) {
+    case RegChange::kCreateKey: {
+      RegKey& k = keys[lower];
+      if (k.path.empty()) k.path = c.path;
+      break;
+    }
+    case RegChange::kDeleteKey: keys.erase(lower); break;
+    case RegChange::kSetValue:
+    case RegChange::kDeleteValue: {
+      // A key deleted since the value was set takes the value with it.
+      auto it = keys.find(lower);
+      if (it == keys.end() && !lower.empty()) break;
+      RegKey& k = keys[lower];
+      if (c.kind == RegChange::kSetValue)
+        k.values[LowerCase(c.value.name)] = c.value;
+      else
+        k.values.erase(LowerCase(c.value.name));
+      break;
+    }
+  }
+}
+
+// The pid in "<file>.tmp-<pid>", 0 for any other name.
+pid_t TemporaryFilePid(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  long pid = 0;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) || pid > 1L << 30) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+void RegistryHive::RemoveStaleTemporaryFiles() const {
+  std::filesystem::path path(file_);
+  std::string prefix = path.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    pid_t pid = TemporaryFilePid(e.path().filename().string(), prefix);
+    if (pid <= 0) continue;
+    // Another process that is still there may be in the middle of its save;
+    // one that is gone (or this one, before its first save) left the file.
+    if (pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    std::error_code removed;
+    std::filesystem::remove(e.path(), removed);
+  }
+}
+
+void RegistryHive::Revert(const std::vector<RegChange>& changes) {
+  for (const RegChange& c : changes) {
+    std::string lower = LowerCase(c.path);
+    auto saved = saved_.find(lower);
+    if (c.kind == RegChange::kCreateKey || c.kind == RegChange::kDeleteKey) {
+      if (saved == saved_.end())
+        keys_.erase(lower);
+      else
+        keys_[lower] = saved->second;
+      continue;
+    }
+    auto live = keys_.find(lower);
+    if (live == keys_.end()) continue;
+    std::string name = LowerCase(c.value.name);
+    if (saved != saved_.end() && saved->second.values.count(name))
+      live->second.values[name] = saved->second.values.at(name);
+    else
+      live->second.values.erase(name);
+  }
+}
+
+bool RegistryHive::Save(const std::vector<RegChange>& changes) {
   if (read_only_) return false;
-  std::string text = Serialize();
+  RegKeys next = saved_;
+  for (const RegChange& c : changes) Apply(next, c);
+  std::string text = Serialize(next);
   std::filesystem::path path(file_);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
@@ -303,6 +385,7 @@ bool RegistryHive::Save() {
     unlink(temp.c_str());
     return false;
   }
+  saved_ = std::move(next);
   return true;
 }
 
@@ -321,6 +404,7 @@ RegistryHive* HiveFor(HKEY predefined) {
 }
 
 void ResetRegistry() {
+  DropPendingRegistryChanges();
   User().reset();
   Machine().reset();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -158,24 +160,155 @@ TEST_F(Registry, MachineHiveIsReadFromItsFile) {
   RegCloseKey(sdk);
 }
 
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().rfind("registry.tmp-", 0) == 0) out.push_back(e.path().filename().string());
+  return out;
+}
+
 TEST_F(Registry, AnInterruptedWriteLeavesTheOldFile) {
   HKEY key = OpenGameKey();
   ASSERT_EQ(WriteDword(key, "Width", 500), ERROR_SUCCESS);
+  ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
   std::string before = ReadFile(folder_ + "/registry");
   platform::win32::InterruptNextRegistryWrite();
-  EXPECT_EQ(WriteDword(key, "Width", 999), ERROR_CANTWRITE);
+  EXPECT_EQ(WriteDword(key, "Width", 999), ERROR_SUCCESS) << "kept with the key until it is closed";
+  EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
   EXPECT_EQ(ReadFile(folder_ + "/registry"), before);
+  key = OpenGameKey();
   DWORD v = 0;
   EXPECT_EQ(ReadDword(key, "Width", &v), ERROR_SUCCESS);
-  EXPECT_EQ(v, 500u) << "memory keeps what the file holds";
+  EXPECT_EQ(v, 500u) << "memory goes back to what the file holds";
   RegCloseKey(key);
-  // A later run reads the old value, not the half-written temporary file.
+  // A later run reads the old value, not the half-written temporary file,
+  // and removes that file: the save that wrote it is gone.
+  EXPECT_EQ(TemporaryFiles(folder_).size(), 1u);
   platform::win32::ResetRegistry();
   key = OpenGameKey();
+  EXPECT_TRUE(TemporaryFiles(folder_).empty());
   EXPECT_EQ(ReadDword(key, "Width", &v), ERROR_SUCCESS);
   EXPECT_EQ(v, 500u);
   ASSERT_EQ(WriteDword(key, "Width", 600), ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+// What another process would read from the file now: "w x h", "-" for a
+// missing value.
+std::string StoredSize() {
+  int code = InChild([] {
+    HKEY k = nullptr;
+    DWORD w = 0, h = 0;
+    RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k);
+    bool has_w = k && ReadDword(k, "Width", &w) == ERROR_SUCCESS, has_h = k && ReadDword(k, "Height", &h) == ERROR_SUCCESS;
+    return (has_w ? (w == 0 ? 1 : w == 640 ? 2 : 3) : 0) * 4 + (has_h ? (h == 0 ? 1 : h == 480 ? 2 : 3) : 0);
+  });
+  const char* widths[] = {"-", "0", "640", "other"};
+  const char* heights[] = {"-", "0", "480", "other"};
+  return std::string(widths[(code / 4) & 3]) + " x " + heights[code & 3];
+}
+
+TEST_F(Registry, ValuesSetThroughOneKeyAreSavedTogether) {
+  HKEY key = OpenGameKey();
+  ASSERT_EQ(WriteDword(key, "Width", 640), ERROR_SUCCESS);
+  EXPECT_EQ(StoredSize(), "- x -");
+  ASSERT_EQ(WriteDword(key, "Height", 480), ERROR_SUCCESS);
+  DWORD v = 0;
+  EXPECT_EQ(ReadDword(key, "Height", &v), ERROR_SUCCESS) << "this process sees it at once";
+  EXPECT_EQ(StoredSize(), "- x -");
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(StoredSize(), "640 x 480");
+  // Flushing saves what the key holds so far.
+  key = OpenGameKey();
+  ASSERT_EQ(WriteDword(key, "Width", 0), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "Height"), ERROR_SUCCESS);
+  ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(StoredSize(), "0 x -");
+  RegCloseKey(key);
+  // A process that exits with a key still open saves it; one killed first
+  // loses the pair, both values of it.
+  EXPECT_EQ(InChild([] {
+              HKEY k = OpenGameKey();
+              WriteDword(k, "Width", 640);
+              WriteDword(k, "Height", 480);
+              std::exit(0);
+              return 1;
+            }),
+            0);
+  EXPECT_EQ(StoredSize(), "640 x 480");
+  EXPECT_EQ(InChild([] {
+              HKEY k = OpenGameKey();
+              WriteDword(k, "Width", 1);
+              WriteDword(k, "Height", 2);
+              raise(SIGKILL);
+              return 1;
+            }),
+            99);
+  EXPECT_EQ(StoredSize(), "640 x 480");
+}
+
+// Processes killed at random moments while they save sizes, over and over,
+// as the game saves its window size: the file always holds a whole pair, and
+// the temporary files the kills leave are removed by the next start, but
+// only once their process is gone.
+TEST_F(Registry, KilledWhileSavingTheFileHoldsWholePairs) {
+  unsigned seed = 12345;
+  auto Random = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform::win32::ResetRegistry();
+      for (DWORD i = 100;; ++i) {
+        HKEY k = nullptr;
+        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        WriteDword(k, "Width", i);
+        WriteDword(k, "Height", i + 1);
+        RegCloseKey(k);
+        if (i == 100 && write(started[1], "s", 1) != 1) _exit(1);
+      }
+    }
+    // Killed some time into its saves, after the first one.
+    char byte;
+    close(started[1]);
+    ASSERT_EQ(read(started[0], &byte, 1), 1);
+    close(started[0]);
+    usleep(Random(20000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    platform::win32::RegistryHive stored(folder_ + "/registry", true);
+    std::string text = ReadFile(folder_ + "/registry");
+    ASSERT_EQ(stored.Parse(text), 0) << text;
+    const auto& values = stored.keys()[platform::win32::LowerCase(kKey)].values;
+    if (values.empty()) continue;  // killed before its first save
+    ASSERT_EQ(values.count("width"), 1u) << text;
+    ASSERT_EQ(values.count("height"), 1u) << text;
+    uint32_t w, h;
+    std::memcpy(&w, values.at("width").data.data(), 4);
+    std::memcpy(&h, values.at("height").data.data(), 4);
+    EXPECT_EQ(h, w + 1) << "round " << round << ": the pair was split";
+  }
+  // The files of the killed saves go at the next start; a save in progress in
+  // a process that is still there is left alone.
+  pid_t live = fork();
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  std::string in_progress = "registry.tmp-" + std::to_string(live);
+  std::ofstream(folder_ + "/" + in_progress) << "VANTRELL REGISTRY 1\n";
+  platform::win32::ResetRegistry();
+  RegCloseKey(OpenGameKey());
+  EXPECT_EQ(TemporaryFiles(folder_), std::vector<std::string>{in_progress});
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  platform::win32::ResetRegistry();
+  RegCloseKey(OpenGameKey());
+  EXPECT_TRUE(TemporaryFiles(folder_).empty());
 }
 
 TEST_F(Registry, ADamagedFileIsKeptAsideAndItsReadableValuesStay) {
