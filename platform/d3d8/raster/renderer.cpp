@@ -67,15 +67,22 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     }
     return;
   }
-  RasterTriangle(s, *c[0], *c[1], *c[2], r);
+  if (!b.setups.empty())
+    RasterTriangle(s, *c[0], *c[1], *c[2], b.setups[i], r);
+  else
+    RasterTriangle(s, *c[0], *c[1], *c[2], r);
 }
 
-Rect Renderer::Bounds(const Batch& b, size_t i) {
+Rect Renderer::Bounds(Batch& b, size_t i) {
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
   if (b.kind == Primitive::kClear) return Intersect(b.rects[i], b.state.scissor);
-  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID)
-    return Intersect(TriangleBounds(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]), b.state.scissor);
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) {
+    if (b.setups.size() != b.count) b.setups.resize(b.count);
+    TriangleSetup& t = b.setups[i];
+    if (!SetUpTriangle(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]], &t)) return {0, 0, 0, 0};
+    return Intersect(t.bounds, b.state.scissor);
+  }
   // Points, lines and outlines: the corners' box, a pixel wider all round.
   int n = b.kind == Primitive::kPoints ? 1 : b.kind == Primitive::kLines ? 2 : 3;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -95,7 +102,7 @@ Rect Renderer::Bounds(const Batch& b, size_t i) {
 
 void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}};
+  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}, {}};
   b.count = b.indices.size() / per;
   if (b.count == 0 || Empty(s.scissor)) return;
   if (!pool_) {
@@ -120,7 +127,7 @@ void Renderer::Flush() {
   for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
   long pixels = 0;
   for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    const Batch& b = queue_[bi];
+    Batch& b = queue_[bi];
     for (size_t i = 0; i < b.count; ++i) {
       Rect r = Bounds(b, i);
       if (Empty(r)) continue;
@@ -174,7 +181,7 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}};
+  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}};
   b.state.target = t;
   b.state.scissor = scissor;
   for (DWORD i = 0; i < count; ++i) {

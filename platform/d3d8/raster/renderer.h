@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d8/raster/raster.h"
+#include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
 
@@ -63,10 +64,12 @@ class Renderer {
     size_t count;
     std::vector<Rect> rects;  // a clear's, within the scissor
     ClearValues clear;
+    std::vector<TriangleSetup> setups;  // solid triangles', made as they are binned
   };
   static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
   static void Shade(const Batch& b, size_t primitive, const Rect& clip);
-  static Rect Bounds(const Batch& b, size_t primitive);
+  // Sets up a solid triangle on the way.
+  static Rect Bounds(Batch& b, size_t primitive);
 
   TilePool* pool_;  // the process's, or null on the calling thread only
   std::vector<Batch> queue_;

@@ -11,19 +11,15 @@ namespace {
 constexpr int kSubBits = 4;  // positions snap to 1/16 pixel
 constexpr int64_t kSub = 1 << kSubBits;
 
-struct Fixed {
-  int64_t x[3], y[3];
-  int64_t area;  // twice the signed area, in fixed units squared; > 0 clockwise
-};
-
 inline int64_t Snap(float f) {
   double d = (double)f * kSub;  // finite, checked by the caller; round half away from zero
   return (int64_t)(d >= 0.0 ? d + 0.5 : d - 0.5);
 }
 
 // Snaps the triangle and puts it in clockwise order; false when it is culled
-// or has no area. order receives the vertex order used.
-bool Setup(const PixelState& s, const Vertex* v[3], Fixed& f, int order[3]) {
+// or has no area.
+bool Setup(const PixelState& s, const Vertex* v[3], TriangleSetup& f) {
+  int* order = f.order;
   for (int i = 0; i < 3; ++i) {
     // Corners must be finite and within a billion pixels (only pretransformed
     // vertices, which are not clipped, can be farther).
@@ -101,7 +97,7 @@ Color ShadeFolded(const FoldedStage& f, const float* d) {
 inline int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-Rect Bounds(const Fixed& f) {
+Rect Bounds(const TriangleSetup& f) {
   int64_t minx = std::min({f.x[0], f.x[1], f.x[2]}), maxx = std::max({f.x[0], f.x[1], f.x[2]});
   int64_t miny = std::min({f.y[0], f.y[1], f.y[2]}), maxy = std::max({f.y[0], f.y[1], f.y[2]});
   auto clampi = [](int64_t v) { return (int)std::clamp<int64_t>(v, -(1 << 24), 1 << 24); };
@@ -111,21 +107,24 @@ Rect Bounds(const Fixed& f) {
 
 }  // namespace
 
-Rect TriangleBounds(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
+bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out) {
   const Vertex* v[3] = {&v0, &v1, &v2};
-  Fixed f;
-  int order[3];
-  if (!Setup(s, v, f, order)) return {0, 0, 0, 0};
-  return Bounds(f);
+  if (!Setup(s, v, *out)) return false;
+  out->bounds = Bounds(*out);
+  return true;
 }
 
 void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Rect& clip) {
+  TriangleSetup setup;
+  if (SetUpTriangle(s, v0, v1, v2, &setup)) RasterTriangle(s, v0, v1, v2, setup, clip);
+}
+
+void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                    const TriangleSetup& f, const Rect& clip) {
   const Vertex* in[3] = {&v0, &v1, &v2};
-  Fixed f;
-  int order[3];
-  if (!Setup(s, in, f, order)) return;
+  const int* order = f.order;
   const Vertex* v[3] = {in[order[0]], in[order[1]], in[order[2]]};
-  Rect b = Bounds(f);
+  const Rect& b = f.bounds;
   int x0 = std::max(b.x0, clip.x0), x1 = std::min(b.x1, clip.x1);
   int y0 = std::max(b.y0, clip.y0), y1 = std::min(b.y1, clip.y1);
   if (x0 >= x1 || y0 >= y1) return;
