@@ -18,6 +18,10 @@ constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
+// Below this many primitives a frame's are set up on the calling thread; at
+// or above, in chunks of kSetupChunk on the workers.
+constexpr size_t kThreadedSetups = 2048;
+constexpr size_t kSetupChunk = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -78,7 +82,6 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
   const uint32_t* idx = b.indices.data();
   if (b.kind == Primitive::kClear) return Intersect(b.rects[i], b.state.scissor);
   if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) {
-    if (b.setups.size() != b.count) b.setups.resize(b.count);
     TriangleSetup& t = b.setups[i];
     if (!SetUpTriangle(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]], &t)) return {0, 0, 0, 0};
     return Intersect(t.bounds, b.state.scissor);
@@ -102,7 +105,7 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
 
 void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}, {}};
+  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}, {}, {}};
   b.count = b.indices.size() / per;
   if (b.count == 0 || Empty(s.scissor)) return;
   if (!pool_) {
@@ -110,6 +113,36 @@ void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> ver
     return;
   }
   queue_.push_back(std::move(b));
+}
+
+void Renderer::SetUpAll() {
+  // Chunks of the frame's primitives, batch by batch.
+  struct Chunk {
+    uint32_t batch;
+    size_t first, last;
+  };
+  std::vector<Chunk> chunks;
+  size_t total = 0;
+  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
+    Batch& b = queue_[bi];
+    b.bounds.resize(b.count);
+    if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
+    for (size_t first = 0; first < b.count; first += kSetupChunk)
+      chunks.push_back({bi, first, std::min(b.count, first + kSetupChunk)});
+    total += b.count;
+  }
+  auto set_up = [&](int c) {
+    Batch& b = queue_[chunks[(size_t)c].batch];
+    for (size_t i = chunks[(size_t)c].first; i < chunks[(size_t)c].last; ++i) b.bounds[i] = Bounds(b, i);
+  };
+  // The main thread has drawn the frame's vertices alone; the workers share
+  // this part.
+  if (total < kThreadedSetups) {
+    for (int c = 0; c < (int)chunks.size(); ++c) set_up(c);
+  } else {
+    std::function<void(int)> job = set_up;
+    pool_->Run((int)chunks.size(), job);
+  }
 }
 
 void Renderer::Flush() {
@@ -125,11 +158,12 @@ void Renderer::Flush() {
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
   if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
   for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
+  SetUpAll();
   long pixels = 0;
   for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
     Batch& b = queue_[bi];
     for (size_t i = 0; i < b.count; ++i) {
-      Rect r = Bounds(b, i);
+      const Rect& r = b.bounds[i];
       if (Empty(r)) continue;
       pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
       int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
@@ -181,7 +215,7 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}};
+  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
   b.state.target = t;
   b.state.scissor = scissor;
   for (DWORD i = 0; i < count; ++i) {

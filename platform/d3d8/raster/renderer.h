@@ -64,11 +64,14 @@ class Renderer {
     size_t count;
     std::vector<Rect> rects;  // a clear's, within the scissor
     ClearValues clear;
-    std::vector<TriangleSetup> setups;  // solid triangles', made as they are binned
+    std::vector<TriangleSetup> setups;  // solid triangles', made before they are binned
+    std::vector<Rect> bounds;           // each primitive's pixels, empty when culled
   };
+  // Every queued primitive's bounds (and set-up triangle).
+  void SetUpAll();
   static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
   static void Shade(const Batch& b, size_t primitive, const Rect& clip);
-  // Sets up a solid triangle on the way.
+  // Sets up a solid triangle on the way; its setups must have room.
   static Rect Bounds(Batch& b, size_t primitive);
 
   TilePool* pool_;  // the process's, or null on the calling thread only
