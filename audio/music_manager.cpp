@@ -3,9 +3,7 @@
 #include <new>
 
 #include "audio/music_names.h"
-#ifndef DSERR_NODRIVER
-#define DSERR_NODRIVER ((HRESULT)0x88780078)
-#endif
+#include "platform/dsound.h"
 #include "platform/dxtrace.h"
 #include "shell/debug_output.h"
 

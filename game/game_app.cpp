@@ -12,9 +12,15 @@ namespace {
 
 const char kRegistryKey[] = "Software\\AppShell Apps\\Vantrell";
 
-// A stored size outside this range is ignored and the default kept.
-constexpr DWORD kMinStoredSide = 100;
+// The largest stored side taken; a hand-edited or damaged value could ask
+// for a window no display can hold.
 constexpr DWORD kMaxStoredSide = 16384;
+
+// A stored side is kept when the window can have it: from the smallest
+// client side the window allows up to the largest.
+bool KeepsSide(DWORD stored, LONG smallest) {
+  return stored >= static_cast<DWORD>(smallest > 0 ? smallest : 1) && stored <= kMaxStoredSide;
+}
 
 HKEY OpenSizeKey() {
   HKEY key = nullptr;
@@ -50,13 +56,10 @@ void GameApp::LoadWindowSize() {
   ReadIntRegValue(key, "Width", &width, width);
   ReadIntRegValue(key, "Height", &height, height);
   RegCloseKey(key);
-  // A hand-edited or damaged value could ask for a window no display can
-  // hold; such a size is ignored.
-  if (width >= kMinStoredSide && width <= kMaxStoredSide && height >= kMinStoredSide &&
-      height <= kMaxStoredSide) {
-    m_dwInitialWidth = width;
-    m_dwInitialHeight = height;
-  }
+  // Each side on its own: a side out of range takes its default.
+  const SIZE smallest = SmallestClientSize();
+  if (KeepsSide(width, smallest.cx)) m_dwInitialWidth = width;
+  if (KeepsSide(height, smallest.cy)) m_dwInitialHeight = height;
 }
 
 void GameApp::SaveWindowSize() {

@@ -45,5 +45,3 @@ class GameApp : public AppShell {
   MusicSegment* m_pBounceSegment;
 };
 
-// The program's entry; returns the exit code.
-INT WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, INT nCmdShow);

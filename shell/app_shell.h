@@ -114,9 +114,20 @@ class AppShell {
   void ReadBackBufferDesc();
   void SetUpCursor();
   void WriteFrameText();
+  // Releases the device (fatal while something else still holds it) and
+  // creates it anew for the current choice (a failure is fatal).
+  HRESULT ReopenDevice();
+  // A paused shell draws one frame of the new state.
+  void StepOnceIfStopped();
   HRESULT CreateMainWindow(HINSTANCE hInstance);
   void ResizeCheck(LRESULT* pResult, bool* pHandled);
 };
+
+// The smallest window the shell allows, per side (WM_GETMINMAXINFO).
+constexpr LONG kSmallestWindowSide = 100;
+// The smallest client area the shell's window can have: the smallest window
+// less the frame and menu bar that its windowed style adds.
+SIZE SmallestClientSize();
 
 // The procedure of the "Select Device" dialog (dialog 144); the parameter of
 // its WM_INITDIALOG is the shell.

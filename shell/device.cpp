@@ -159,11 +159,7 @@ HRESULT AppShell::ResetDevice() {
   SetUpCursor();
   hr = CreateVolatileResources();
   if (FAILED(hr)) return hr;
-  if (!m_bTimeRunning) {
-    m_bStepOnce = TRUE;
-    AppTimer(TimerStart);
-    AppTimer(TimerStop);
-  }
+  StepOnceIfStopped();
   return S_OK;
 }
 
@@ -207,15 +203,29 @@ HRESULT AppShell::FallBackToWindow() {
   m_bWindowMode = TRUE;
   m_bCanRender = FALSE;
 
+  HRESULT hr = ReopenDevice();
+  if (FAILED(hr)) return hr;
+  m_bCanRender = TRUE;
+  return S_OK;
+}
+
+HRESULT AppShell::ReopenDevice() {
   ReleaseVolatileResources();
   ReleaseDeviceResources();
   ULONG references = 0;
   if (m_pDevice) references = m_pDevice->Release();
   m_pDevice = nullptr;
+  // A device something else still holds cannot be replaced.
   if (references > 0) return ShowError(SHELLERR_DEVICE_STILL_REFERENCED, ERRKIND_FATAL);
 
   HRESULT hr = OpenDevice();
   if (FAILED(hr)) return m_bTornDown ? hr : ShowError(hr, ERRKIND_FATAL);
-  m_bCanRender = TRUE;
   return S_OK;
+}
+
+void AppShell::StepOnceIfStopped() {
+  if (m_bTimeRunning) return;
+  m_bStepOnce = TRUE;
+  AppTimer(TimerStart);
+  AppTimer(TimerStop);
 }

@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "shell/app_shell.h"
-#include "shell/app_timer.h"
 
 // The dialog procedure's view of the shell's device table. One dialog runs
 // at a time (it is modal), so its state lives in static storage.
@@ -214,19 +213,8 @@ HRESULT AppShell::RunDeviceDialog() {
     return S_OK;
 
   m_bWindowMode = CurDevice().bWindowMode;
-  ReleaseVolatileResources();
-  ReleaseDeviceResources();
-  ULONG references = 0;
-  if (m_pDevice) references = m_pDevice->Release();
-  m_pDevice = nullptr;
-  if (references > 0) return ShowError(SHELLERR_DEVICE_STILL_REFERENCED, ERRKIND_FATAL);
-
-  HRESULT hr = OpenDevice();
-  if (FAILED(hr)) return m_bTornDown ? hr : ShowError(hr, ERRKIND_FATAL);
-  if (!m_bTimeRunning) {
-    m_bStepOnce = TRUE;
-    AppTimer(TimerStart);
-    AppTimer(TimerStop);
-  }
+  HRESULT hr = ReopenDevice();
+  if (FAILED(hr)) return hr;
+  StepOnceIfStopped();
   return S_OK;
 }

@@ -35,125 +35,173 @@ int CompareModes(const void* a, const void* b) {
   return 0;
 }
 
-void AppShell::EnumerateAdapter(UINT ordinal, BOOL findings[4]) {
-  AdapterRecord& adapter = m_aAdapters[m_dwAdapterCount];
-  m_pDirect3D->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, &adapter.id);
-  m_pDirect3D->GetAdapterDisplayMode(ordinal, &adapter.desktopMode);
-  adapter.dwDeviceCount = 0;
-  adapter.dwCurDevice = 0;
-  adapter.ordinal = ordinal;
+namespace {
 
-  // The working lists: distinct modes of at least 640 x 400 by width, height
-  // and format, and the distinct formats with the desktop format first.
+// One adapter's working lists: its distinct modes of at least 640 x 400 by
+// width, height and format (refresh rate 0), sorted, and its distinct
+// formats with the desktop format first.
+struct WorkingLists {
   D3DDISPLAYMODE modes[kMaxWorkingModes];
   DWORD modeCount = 0;
   D3DFORMAT formats[kMaxWorkingFormats];
   DWORD formatCount = 0;
-  formats[formatCount++] = adapter.desktopMode.Format;
-  bool dropped = false;
+};
 
-  const UINT adapterModes = m_pDirect3D->GetAdapterModeCount(ordinal);
+// What one device type makes of each working format: taken or not, with the
+// behaviour the application accepted and the depth format picked.
+struct FormatVerdicts {
+  BOOL accepted[kMaxWorkingFormats] = {};
+  DWORD behavior[kMaxWorkingFormats] = {};
+  D3DFORMAT depth[kMaxWorkingFormats] = {};
+};
+
+void ReadAdapterIdentity(IDirect3D8* d3d, UINT ordinal, AdapterRecord* adapter) {
+  d3d->GetAdapterIdentifier(ordinal, D3DENUM_NO_WHQL_LEVEL, &adapter->id);
+  d3d->GetAdapterDisplayMode(ordinal, &adapter->desktopMode);
+  adapter->dwDeviceCount = 0;
+  adapter->dwCurDevice = 0;
+  adapter->ordinal = ordinal;
+}
+
+// Modes past the lists' capacity are left out (and said so once), rather
+// than written past them.
+void CollectModes(IDirect3D8* d3d, UINT ordinal, D3DFORMAT desktop, WorkingLists* lists) {
+  lists->formats[lists->formatCount++] = desktop;
+  bool dropped = false;
+  const UINT adapterModes = d3d->GetAdapterModeCount(ordinal);
   for (UINT i = 0; i < adapterModes; ++i) {
     D3DDISPLAYMODE mode = {};
-    m_pDirect3D->EnumAdapterModes(ordinal, i, &mode);
+    d3d->EnumAdapterModes(ordinal, i, &mode);
     if (mode.Width < 640 || mode.Height < 400) continue;
     bool known = false;
-    for (DWORD m = 0; m < modeCount && !known; ++m)
-      known = modes[m].Width == mode.Width && modes[m].Height == mode.Height &&
-              modes[m].Format == mode.Format;
+    for (DWORD m = 0; m < lists->modeCount && !known; ++m)
+      known = lists->modes[m].Width == mode.Width && lists->modes[m].Height == mode.Height &&
+              lists->modes[m].Format == mode.Format;
     if (known) continue;
     DWORD f = 0;
-    while (f < formatCount && formats[f] != mode.Format) ++f;
-    if (modeCount == kMaxWorkingModes || (f == formatCount && formatCount == kMaxWorkingFormats)) {
+    while (f < lists->formatCount && lists->formats[f] != mode.Format) ++f;
+    if (lists->modeCount == kMaxWorkingModes || (f == lists->formatCount && lists->formatCount == kMaxWorkingFormats)) {
       dropped = true;
       continue;
     }
-    if (f == formatCount) formats[formatCount++] = mode.Format;
+    if (f == lists->formatCount) lists->formats[lists->formatCount++] = mode.Format;
     mode.RefreshRate = 0;
-    modes[modeCount++] = mode;
+    lists->modes[lists->modeCount++] = mode;
   }
   if (dropped)
     DebugPrintf("Adapter %u reports more display modes than the shell keeps; the rest are left out\n",
                 ordinal);
+  std::qsort(lists->modes, lists->modeCount, sizeof(D3DDISPLAYMODE), CompareModes);
+}
 
-  std::qsort(modes, modeCount, sizeof(D3DDISPLAYMODE), CompareModes);
+void StartDeviceRecord(IDirect3D8* d3d, UINT ordinal, const DeviceType& type, DeviceRecord* device) {
+  device->devType = type.type;
+  d3d->GetDeviceCaps(ordinal, type.type, &device->caps);
+  device->pszTypeName = type.name;
+  device->dwModeCount = 0;
+  device->dwCurMode = 0;
+  device->bWindowCapable = FALSE;
+  device->bWindowMode = FALSE;
+  device->msWindowed = D3DMULTISAMPLE_NONE;
+  device->msFullScreen = D3DMULTISAMPLE_NONE;
+}
+
+// The behaviours offered to the application, most capable first.
+int BehaviorOffers(const D3DCAPS8& caps, DWORD offers[4]) {
+  int count = 0;
+  if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
+    if (caps.DevCaps & D3DDEVCAPS_PUREDEVICE)
+      offers[count++] = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+    offers[count++] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    offers[count++] = D3DCREATE_MIXED_VERTEXPROCESSING;
+  }
+  offers[count++] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+  return count;
+}
+
+// Each format the device type can show full screen is offered to the
+// application behaviour by behaviour; a taken format also needs a depth
+// format when the application wants depth. The hardware findings note what
+// a hardware device could do, for the warning of a reference start.
+void JudgeFormats(AppShell& shell, IDirect3D8* d3d, UINT ordinal, DeviceRecord& device, bool wantDepth,
+                  const WorkingLists& lists, FormatVerdicts* verdicts, BOOL findings[4]) {
+  const bool hardware = device.devType == D3DDEVTYPE_HAL;
+  const bool canWindow = (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) != 0;
+  for (DWORD f = 0; f < lists.formatCount; ++f) {
+    verdicts->depth[f] = D3DFMT_UNKNOWN;
+    if (FAILED(d3d->CheckDeviceType(ordinal, device.devType, lists.formats[f], lists.formats[f], FALSE)))
+      continue;
+    if (hardware) {
+      findings[kHardwareFound] = TRUE;
+      if (canWindow) {
+        findings[kHardwareWindowed] = TRUE;
+        if (f == 0) findings[kHardwareDesktop] = TRUE;
+      }
+    }
+    DWORD offers[4];
+    const int offerCount = BehaviorOffers(device.caps, offers);
+    for (int o = 0; o < offerCount && !verdicts->accepted[f]; ++o) {
+      if (SUCCEEDED(shell.AcceptDevice(&device.caps, offers[o], lists.formats[f]))) {
+        verdicts->accepted[f] = TRUE;
+        verdicts->behavior[f] = offers[o];
+      }
+    }
+    if (verdicts->accepted[f] && wantDepth &&
+        !shell.PickDepthStencilFormat(ordinal, device.devType, lists.formats[f], &verdicts->depth[f]))
+      verdicts->accepted[f] = FALSE;
+  }
+}
+
+// The device's modes: every working mode whose format it took, up to the
+// record's capacity.
+void RecordModes(DeviceRecord* device, const WorkingLists& lists, const FormatVerdicts& verdicts,
+                 BOOL findings[4]) {
+  for (DWORD m = 0; m < lists.modeCount; ++m) {
+    DWORD f = 0;
+    while (lists.formats[f] != lists.modes[m].Format) ++f;
+    if (!verdicts.accepted[f] || device->dwModeCount == kMaxModes) continue;
+    ModeRecord& record = device->aModes[device->dwModeCount++];
+    record.dwWidth = lists.modes[m].Width;
+    record.dwHeight = lists.modes[m].Height;
+    record.format = lists.modes[m].Format;
+    record.dwBehaviorFlags = verdicts.behavior[f];
+    record.depthFormat = verdicts.depth[f];
+    if (device->devType == D3DDEVTYPE_HAL) findings[kHardwareHasModes] = TRUE;
+  }
+}
+
+// The first 640 x 480 in a 16-bit format, else the last 640 x 480, else the
+// first mode.
+void ChooseDefaultMode(DeviceRecord* device) {
+  for (DWORD m = 0; m < device->dwModeCount; ++m) {
+    if (device->aModes[m].dwWidth == 640 && device->aModes[m].dwHeight == 480) {
+      device->dwCurMode = m;
+      if (Is16BitFormat(device->aModes[m].format)) break;
+    }
+  }
+}
+
+}  // namespace
+
+void AppShell::EnumerateAdapter(UINT ordinal, BOOL findings[4]) {
+  AdapterRecord& adapter = m_aAdapters[m_dwAdapterCount];
+  ReadAdapterIdentity(m_pDirect3D, ordinal, &adapter);
+  WorkingLists lists;
+  CollectModes(m_pDirect3D, ordinal, adapter.desktopMode.Format, &lists);
 
   for (const DeviceType& type : kDeviceTypes) {
     DeviceRecord& device = adapter.aDevices[adapter.dwDeviceCount];
-    device.devType = type.type;
-    m_pDirect3D->GetDeviceCaps(ordinal, type.type, &device.caps);
-    device.pszTypeName = type.name;
-    device.dwModeCount = 0;
-    device.dwCurMode = 0;
-    device.bWindowCapable = FALSE;
-    device.bWindowMode = FALSE;
-    device.msWindowed = D3DMULTISAMPLE_NONE;
-    device.msFullScreen = D3DMULTISAMPLE_NONE;
-    const bool hardware = type.type == D3DDEVTYPE_HAL;
-    const bool canWindow = (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) != 0;
-
-    BOOL accepted[kMaxWorkingFormats];
-    DWORD behavior[kMaxWorkingFormats];
-    D3DFORMAT depth[kMaxWorkingFormats];
-    for (DWORD f = 0; f < formatCount; ++f) {
-      accepted[f] = FALSE;
-      behavior[f] = 0;
-      depth[f] = D3DFMT_UNKNOWN;
-      if (FAILED(m_pDirect3D->CheckDeviceType(ordinal, type.type, formats[f], formats[f], FALSE)))
-        continue;
-      if (hardware) {
-        findings[kHardwareFound] = TRUE;
-        if (canWindow) {
-          findings[kHardwareWindowed] = TRUE;
-          if (f == 0) findings[kHardwareDesktop] = TRUE;
-        }
-      }
-      DWORD offers[4];
-      int offerCount = 0;
-      if (device.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
-        if (device.caps.DevCaps & D3DDEVCAPS_PUREDEVICE)
-          offers[offerCount++] = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
-        offers[offerCount++] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
-        offers[offerCount++] = D3DCREATE_MIXED_VERTEXPROCESSING;
-      }
-      offers[offerCount++] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-      for (int o = 0; o < offerCount && !accepted[f]; ++o) {
-        if (SUCCEEDED(AcceptDevice(&device.caps, offers[o], formats[f]))) {
-          accepted[f] = TRUE;
-          behavior[f] = offers[o];
-        }
-      }
-      if (accepted[f] && m_bWantDepth &&
-          !PickDepthStencilFormat(ordinal, type.type, formats[f], &depth[f]))
-        accepted[f] = FALSE;
-    }
-
-    for (DWORD m = 0; m < modeCount; ++m) {
-      DWORD f = 0;
-      while (formats[f] != modes[m].Format) ++f;
-      if (!accepted[f] || device.dwModeCount == kMaxModes) continue;
-      ModeRecord& record = device.aModes[device.dwModeCount++];
-      record.dwWidth = modes[m].Width;
-      record.dwHeight = modes[m].Height;
-      record.format = modes[m].Format;
-      record.dwBehaviorFlags = behavior[f];
-      record.depthFormat = depth[f];
-      if (hardware) findings[kHardwareHasModes] = TRUE;
-    }
-
-    // Default mode: the first 640 x 480 in a 16-bit format, else the last
-    // 640 x 480, else the first.
-    for (DWORD m = 0; m < device.dwModeCount; ++m) {
-      if (device.aModes[m].dwWidth == 640 && device.aModes[m].dwHeight == 480) {
-        device.dwCurMode = m;
-        if (Is16BitFormat(device.aModes[m].format)) break;
-      }
-    }
-
-    if (accepted[0] && canWindow) {
+    StartDeviceRecord(m_pDirect3D, ordinal, type, &device);
+    FormatVerdicts verdicts;
+    JudgeFormats(*this, m_pDirect3D, ordinal, device, m_bWantDepth, lists, &verdicts, findings);
+    RecordModes(&device, lists, verdicts, findings);
+    ChooseDefaultMode(&device);
+    // It can render in a window when it takes the desktop format and says so.
+    if (verdicts.accepted[0] && (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED)) {
       device.bWindowCapable = TRUE;
       device.bWindowMode = TRUE;
     }
+    // A device type with no mode leaves no record.
     if (device.dwModeCount > 0) ++adapter.dwDeviceCount;
   }
   if (adapter.dwDeviceCount > 0) ++m_dwAdapterCount;

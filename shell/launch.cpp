@@ -8,6 +8,12 @@ constexpr char kWindowClass[] = "D3D Window";
 constexpr DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 }  // namespace
 
+SIZE SmallestClientSize() {
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRect(&frame, kWindowedStyle, TRUE);
+  return {kSmallestWindowSide - (frame.right - frame.left), kSmallestWindowSide - (frame.bottom - frame.top)};
+}
+
 LRESULT CALLBACK ShellWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (g_pAppShell == nullptr) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   return g_pAppShell->HandleMessage(hWnd, uMsg, wParam, lParam);

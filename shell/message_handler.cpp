@@ -36,8 +36,8 @@ LRESULT AppShell::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
 
     case WM_GETMINMAXINFO: {
       MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = 100;
-      info->ptMinTrackSize.y = 100;
+      info->ptMinTrackSize.x = kSmallestWindowSide;
+      info->ptMinTrackSize.y = kSmallestWindowSide;
       break;
     }
 

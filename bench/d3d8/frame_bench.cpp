@@ -16,6 +16,7 @@
 
 #include "platform/d3dx8.h"
 #include "testing/testing.h"
+#include "win32/d3d8_bridge.h"
 #include "game_lighting.h"
 #include "test_window.h"
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VANTRELL_HEADLESS", "1", 1);
+  platform::win32::InstallDirect3DBridge();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

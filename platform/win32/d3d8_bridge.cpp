@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "win32/d3d8_bridge.h"
+
 #include "d3d8/window_bridge.h"
 #include "win32/window_host.h"
 #include "win32/window_state.h"
@@ -30,23 +32,18 @@ bool ClientSize(HWND hWnd, UINT* width, UINT* height) {
   return true;
 }
 
-struct Installer {
-  Installer() {
-    d3d8::WindowBridge& b = d3d8::TheWindowBridge();
-    b.displays = &Displays;
-    b.is_window = [](HWND h) { return FindWindowRecord(h) != nullptr; };
-    b.has_focus = [](HWND h) { return h && ForegroundWindow() == h; };
-    b.client_size = &ClientSize;
-    b.set_fullscreen = [](HWND h, bool full, UINT) { SetWindowFullScreen(h, full); };
-    b.present = [](HWND h, const uint32_t* pixels, UINT w, UINT hgt, UINT pitch) {
-      PresentToWindow(h, pixels, static_cast<int>(w), static_cast<int>(hgt), static_cast<int>(pitch / 4));
-    };
-  }
-} g_installer;
-
 }  // namespace
 
-// Referenced from the window code, so the installer above is always linked.
-void LinkDirect3DBridge() {}
+void InstallDirect3DBridge() {
+  d3d8::WindowBridge& b = d3d8::TheWindowBridge();
+  b.displays = &Displays;
+  b.is_window = [](HWND h) { return FindWindowRecord(h) != nullptr; };
+  b.has_focus = [](HWND h) { return h && ForegroundWindow() == h; };
+  b.client_size = &ClientSize;
+  b.set_fullscreen = [](HWND h, bool full, UINT) { SetWindowFullScreen(h, full); };
+  b.present = [](HWND h, const uint32_t* pixels, UINT w, UINT hgt, UINT pitch) {
+    PresentToWindow(h, pixels, static_cast<int>(w), static_cast<int>(hgt), static_cast<int>(pitch / 4));
+  };
+}
 
 }  // namespace platform::win32

@@ -279,14 +279,9 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
 }
 }  // namespace platform::win32
 
-namespace platform::win32 {
-void LinkDirect3DBridge();
-}
-
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-  LinkDirect3DBridge();
   auto cls = FindClass(className);
   if (!cls) {
     DebugLine("CreateWindowExA: no window class \"%s\"",

@@ -9,6 +9,7 @@
 
 #include "dmusic/content.h"
 #include "dmusic/midi_renderer.h"
+#include "scoped_env.h"
 #include "testing/midi_file_builder.h"
 #include "testing/testing.h"
 
@@ -78,17 +79,16 @@ TEST(MidiRendererTest, AStopSilencesAndASilentVoiceKeepsTime) {
 }
 
 TEST(MidiRendererTest, AMissingSoundFontIsAClearFailure) {
-  const char* before = std::getenv("VANTRELL_SOUNDFONT");
-  std::string saved = before ? before : "";
-  setenv("VANTRELL_SOUNDFONT", "/nonexistent/font.sf2", 1);
-  platform::testing::CaptureDebugOutput();
   MidiRenderer r(kRate);
-  EXPECT_EQ(DMUS_E_SYNTHNOTCONFIGURED, r.Prepare());
-  EXPECT_EQ(DMUS_E_SYNTHNOTCONFIGURED, r.Prepare());
-  EXPECT_NE(std::string::npos, platform::testing::DebugOutput().find("no General MIDI sound font at /nonexistent/font.sf2"));
-  platform::testing::StopCapturingDebugOutput();
-  if (before) setenv("VANTRELL_SOUNDFONT", saved.c_str(), 1);
-  else unsetenv("VANTRELL_SOUNDFONT");
+  {
+    ScopedEnv font("VANTRELL_SOUNDFONT", "/nonexistent/font.sf2");
+    platform::testing::CaptureDebugOutput();
+    EXPECT_EQ(DMUS_E_SYNTHNOTCONFIGURED, r.Prepare());
+    EXPECT_EQ(DMUS_E_SYNTHNOTCONFIGURED, r.Prepare());
+    EXPECT_NE(std::string::npos,
+              platform::testing::DebugOutput().find("no General MIDI sound font at /nonexistent/font.sf2"));
+    platform::testing::StopCapturingDebugOutput();
+  }
   // The voice still keeps its time, in silence.
   uint64_t voice = r.Start(OneNote(), kRate, 0, true);
   std::vector<float> out = Render(r, kRate / 2 + 4800);

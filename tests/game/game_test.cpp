@@ -124,10 +124,14 @@ TEST_F(GameTest_, AKeyHeldWhenTheWindowLosesTheForegroundStopsSteering) {
   Step(game, 1);
 }
 
-TEST_F(GameTest_, AStoredWindowSizeOutOfRangeIsIgnored) {
+TEST_F(GameTest_, EachStoredSideTheWindowCanHaveIsKeptAndAnOutOfRangeSideTakesItsDefault) {
+  // The smallest window is 100 by 100; less the menu bar, its client area is
+  // 100 by 80.
   struct Case {
     DWORD width, height, expectW, expectH;
-  } cases[] = {{640, 480, 640, 480}, {0, 480, 500, 375}, {0xFFFFFFFF, 0xFFFFFFFF, 500, 375}, {640, 99, 500, 375}};
+  } cases[] = {{640, 480, 640, 480},       {100, 80, 100, 80},        {16384, 16384, 16384, 16384},
+               {99, 480, 500, 480},        {640, 79, 640, 375},       {0, 0, 500, 375},
+               {16385, 300, 500, 300},     {0xFFFFFFFF, 0xFFFFFFFF, 500, 375}};
   for (const Case& c : cases) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\AppShell Apps\\Vantrell", 0, nullptr, 0,
@@ -137,8 +141,8 @@ TEST_F(GameTest_, AStoredWindowSizeOutOfRangeIsIgnored) {
     RegSetValueExA(key, "Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.height), sizeof c.height);
     RegCloseKey(key);
     TestGame game;
-    EXPECT_EQ(game.m_dwInitialWidth, c.expectW) << c.width;
-    EXPECT_EQ(game.m_dwInitialHeight, c.expectH) << c.height;
+    EXPECT_EQ(game.m_dwInitialWidth, c.expectW) << c.width << " x " << c.height;
+    EXPECT_EQ(game.m_dwInitialHeight, c.expectH) << c.width << " x " << c.height;
   }
 }
 
@@ -201,9 +205,19 @@ TEST_F(GameTest_, TheWindowSizeIsStoredAtAnOrderlyExitAndUsedNextTime) {
   }
   EXPECT_NE(width, 500);
   shell_state::ResetAll();
-  TestGame next;
-  EXPECT_EQ(next.m_dwInitialWidth, static_cast<DWORD>(width));
-  EXPECT_EQ(next.m_dwInitialHeight, static_cast<DWORD>(height));
+  {
+    TestGame next;
+    EXPECT_EQ(next.m_dwInitialWidth, static_cast<DWORD>(width));
+    EXPECT_EQ(next.m_dwInitialHeight, static_cast<DWORD>(height));
+    // Dragged smaller than the window can be: it stops at its smallest size,
+    // and that is what the next run opens with.
+    next.manualClock = false;
+    EXPECT_EQ(Run(next, 20, {{10, [&] { platform::testing::UserResize(next.m_hWnd, 30, 30); }}}), 0);
+  }
+  shell_state::ResetAll();
+  TestGame smallest;
+  EXPECT_EQ(smallest.m_dwInitialWidth, 100u);
+  EXPECT_EQ(smallest.m_dwInitialHeight, 80u);
 }
 
 TEST_F(GameTest_, AnErrorPromptAnsweredYesGoesOn) {

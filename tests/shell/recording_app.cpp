@@ -10,16 +10,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "recording_shell.h"
 
-int main(int argc, char** argv) {
-  int maxFrames = 0;
-  const char* ready = nullptr;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) maxFrames = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--ready") == 0) ready = argv[i + 1];
-  }
+namespace {
+
+// What follows `option` on the command line, or NULL.
+const char* OptionText(const char* commandLine, const char* option) {
+  const char* at = std::strstr(commandLine, option);
+  return at ? at + std::strlen(option) : nullptr;
+}
+
+}  // namespace
+
+INT WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, INT) {
+  const char* frames = OptionText(commandLine, "--frames ");
+  const int maxFrames = frames ? std::atoi(frames) : 0;
+  std::string readyFile;
+  if (const char* ready = OptionText(commandLine, "--ready ")) readyFile.assign(ready, std::strcspn(ready, " "));
+  const char* ready = readyFile.empty() ? nullptr : readyFile.c_str();
 
   RecordingShell app;
   app.m_pszTitle = "Shell Recording";

@@ -217,6 +217,9 @@ void WINAPI SetLastError(DWORD code);
 #define RT_GROUP_CURSOR MAKEINTRESOURCEA(12)
 #define RT_GROUP_ICON MAKEINTRESOURCEA(14)
 
+// The program's entry, which the program defines; the platform's start calls
+// it with the command line and returns its exit code from the process.
+INT WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, INT nCmdShow);
 // The program's own module: NULL or the handle GetModuleHandleA(NULL) gives.
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
