@@ -79,6 +79,30 @@ void UiLoop(HWND h, Frame frame, OnClose on_close) {
   }
 }
 
+bool SameItems(const std::vector<backend::UiMenuItem>& a, const std::vector<backend::UiMenuItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].text != b[i].text || a[i].shortcut != b[i].shortcut || a[i].id != b[i].id ||
+        a[i].separator != b[i].separator || a[i].enabled != b[i].enabled || a[i].checked != b[i].checked ||
+        !SameItems(a[i].items, b[i].items))
+      return false;
+  return true;
+}
+
+// What a window's bar was last painted from: its items and the pixels it was
+// painted into. Nothing else writes the bar's rows, so while both stay the
+// same the painted bar is still there.
+struct PaintedBar {
+  const uint32_t* pixels = nullptr;
+  int width = 0, height = 0, bar = 0;
+  std::vector<backend::UiMenuItem> items;
+};
+
+std::map<HWND, PaintedBar>& PaintedBars() {
+  static std::map<HWND, PaintedBar> bars;
+  return bars;
+}
+
 void Show(Window& w, std::vector<uint32_t>& frame) {
   backend::GetVideo().Present(w.backend_id, frame.data(), w.pixels_w, w.pixels_h);
 }
@@ -86,9 +110,17 @@ void Show(Window& w, std::vector<uint32_t>& frame) {
 }  // namespace
 
 void PaintMenuBar(Window& w) {
+  int bar = MenuBarHeight(w);
+  // Laying out and drawing the bar costs as much as a frame of the game: it
+  // is painted again only when it would look different.
+  std::vector<backend::UiMenuItem> items = UiItems(w.menu);
+  PaintedBar& painted = PaintedBars()[w.handle];
+  if (painted.pixels == w.pixels.data() && painted.width == w.pixels_w && painted.height == w.pixels_h &&
+      painted.bar == bar && SameItems(painted.items, items))
+    return;
+  painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, items};
   bool open = false;
-  ScreenFor(w.handle).MenuBarFrame(UiItems(w.menu), MenuBarHeight(w), w.pixels.data(), w.pixels_w, w.pixels_h,
-                                   &open);
+  ScreenFor(w.handle).MenuBarFrame(items, bar, w.pixels.data(), w.pixels_w, w.pixels_h, &open);
 }
 
 void TrackMenuBar(Window& win, int x) {
