@@ -28,7 +28,7 @@ Sound::Sound(LPDIRECTSOUNDBUFFER* apBuffers, DWORD dwBufferBytes, DWORD dwBuffer
     return;
   }
   for (DWORD i = 0; i < dwBufferCount; ++i) m_apBuffers[i] = apBuffers[i];
-  FillBufferWithSound(m_apBuffers[0], FALSE);
+  if (dwBufferCount > 0) FillBufferWithSound(m_apBuffers[0], FALSE);
   for (DWORD i = 0; i < dwBufferCount; ++i)
     if (m_apBuffers[i]) m_apBuffers[i]->SetCurrentPosition(0);
 }

@@ -4,12 +4,20 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::dsound {
 namespace {
 
 constexpr float kFromS16 = 1.0f / 32768.0f;
 constexpr float kFromU8 = 1.0f / 128.0f;
-constexpr float kFraction = 1.0f / 4294967296.0f;
+// Positions are 32.32 fixed point; the interpolation uses the fraction's top
+// 24 bits, which a float holds exactly.
+constexpr float kFraction = 1.0f / 16777216.0f;
+
+inline float FractionOf(uint64_t pos) { return static_cast<float>(static_cast<uint32_t>(pos) >> 8) * kFraction; }
 
 // The samples of one frame as floats, unscaled (the gains carry the scale of
 // the sample width); a mono frame gives the same value twice.
@@ -43,6 +51,64 @@ inline void MixOne(const uint8_t* memory, uint32_t f, uint32_t g, float t, float
   }
 }
 
+// The sample value of channel `c` of frame `f` as an integer (unscaled).
+template <int kBits, int kChannels>
+inline int SampleAt(const uint8_t* memory, uint32_t f, int c) {
+  if constexpr (kBits == 8) {
+    return static_cast<int>(memory[size_t{f} * kChannels + c]) - 128;
+  } else {
+    int16_t s;
+    std::memcpy(&s, memory + (size_t{f} * kChannels + c) * 2, sizeof s);
+    return s;
+  }
+}
+
+// `count` output frames from source frames whose right neighbour is the next
+// frame, starting at `pos`; returns the position after them. Four frames at
+// a time with SSE2 where the machine has it.
+template <int kBits, int kChannels>
+uint64_t MixRun(const uint8_t* memory, uint64_t pos, uint64_t step, int count, float gl, float gr, float* out) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128 left_gain = _mm_set1_ps(gl), right_gain = _mm_set1_ps(gr);
+  const __m128 fraction_scale = _mm_set1_ps(kFraction);
+  for (; k + 4 <= count; k += 4, out += 8) {
+    uint32_t f[4];
+    int32_t t[4];
+    for (int j = 0; j < 4; ++j) {
+      uint64_t p = pos + step * static_cast<uint64_t>(j);
+      f[j] = static_cast<uint32_t>(p >> 32);
+      t[j] = static_cast<int32_t>(static_cast<uint32_t>(p) >> 8);
+    }
+    pos += 4 * step;
+    __m128 frac = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t))), fraction_scale);
+    auto channel = [&](int c) {
+      __m128 a = _mm_cvtepi32_ps(_mm_set_epi32(SampleAt<kBits, kChannels>(memory, f[3], c),
+                                               SampleAt<kBits, kChannels>(memory, f[2], c),
+                                               SampleAt<kBits, kChannels>(memory, f[1], c),
+                                               SampleAt<kBits, kChannels>(memory, f[0], c)));
+      __m128 b = _mm_cvtepi32_ps(_mm_set_epi32(SampleAt<kBits, kChannels>(memory, f[3] + 1, c),
+                                               SampleAt<kBits, kChannels>(memory, f[2] + 1, c),
+                                               SampleAt<kBits, kChannels>(memory, f[1] + 1, c),
+                                               SampleAt<kBits, kChannels>(memory, f[0] + 1, c)));
+      return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
+    };
+    __m128 l = channel(0);
+    __m128 r = kChannels == 2 ? channel(1) : l;
+    l = _mm_mul_ps(l, left_gain);
+    r = _mm_mul_ps(r, right_gain);
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(l, r)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(l, r)));
+  }
+#endif
+  for (; k < count; ++k, out += 2) {
+    uint32_t f = static_cast<uint32_t>(pos >> 32);
+    MixOne<kBits, kChannels>(memory, f, f + 1, FractionOf(pos), gl, gr, out);
+    pos += step;
+  }
+  return pos;
+}
+
 struct Progress {
   uint64_t played;   // source frames the cursor moved over
   bool reached_end;  // a buffer that does not loop ran out
@@ -70,15 +136,11 @@ Progress MixFrames(Voice& v, float* out, int frames, uint64_t step) {
     if (pos < last) {
       uint64_t run = (last - pos + step - 1) / step;
       int m = run < static_cast<uint64_t>(frames - i) ? static_cast<int>(run) : frames - i;
-      for (int k = 0; k < m; ++k, ++i) {
-        uint32_t f = static_cast<uint32_t>(pos >> 32);
-        MixOne<kBits, kChannels>(memory, f, f + 1, static_cast<uint32_t>(pos) * kFraction, gl, gr, out + 2 * i);
-        pos += step;
-      }
+      pos = MixRun<kBits, kChannels>(memory, pos, step, m, gl, gr, out + 2 * i);
+      i += m;
     } else {
       uint32_t f = static_cast<uint32_t>(pos >> 32);
-      MixOne<kBits, kChannels>(memory, f, v.looping ? 0 : f, static_cast<uint32_t>(pos) * kFraction, gl, gr,
-                               out + 2 * i);
+      MixOne<kBits, kChannels>(memory, f, v.looping ? 0 : f, FractionOf(pos), gl, gr, out + 2 * i);
       ++i;
       pos += step;
     }

@@ -22,7 +22,8 @@ TEST_F(ManualSound, PlaysEachLayoutSampleForSampleAndStopsAtItsEnd) {
   const Case cases[] = {
       {1, 16, Samples16({1000, -2000, 32767}), {1000 / 32768.f, -2000 / 32768.f, 32767 / 32768.f}, {}},
       {2, 16, Samples16({100, -100, 200, -200}), {100 / 32768.f, 200 / 32768.f}, {-100 / 32768.f, -200 / 32768.f}},
-      {1, 8, {0x80, 0xC0, 0x00, 0xFF}, {0.0f, 0.5f, -1.0f, 127 / 128.f}, {}},
+      {1, 8, {0x80, 0xC0, 0x00, 0xFF, 0x90, 0x70, 0x81, 0x7F},
+       {0.0f, 0.5f, -1.0f, 127 / 128.f, 16 / 128.f, -16 / 128.f, 1 / 128.f, -1 / 128.f}, {}},
       {2, 8, {0x40, 0xC0, 0x80, 0x80}, {-0.5f, 0.0f}, {0.5f, 0.0f}},
   };
   for (const Case& c : cases) {
@@ -67,6 +68,24 @@ TEST_F(ManualSound, VolumePanFrequencyAndAMonoMix) {
   out = Mix(6);
   const float expected[] = {0, 1638, 3276, 4914, 6552, 8190};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(expected[i] / 32768.f, out[2 * i], 1e-6) << i;
+
+  // The same for a stereo buffer, over enough frames for the mixer's runs of
+  // four: left rising, right falling.
+  std::vector<int16_t> pairs;
+  for (int k = 0; k < 9; ++k) {
+    pairs.push_back(static_cast<int16_t>(1000 * k));
+    pairs.push_back(static_cast<int16_t>(-1000 * k));
+  }
+  ASSERT_EQ(DS_OK, ramp->Stop());
+  IDirectSoundBuffer* stereo = MakeBuffer(Pcm(2, 22050, 16), Samples16(pairs), DSBCAPS_CTRLFREQUENCY);
+  ASSERT_EQ(DS_OK, stereo->SetFrequency(11025));
+  ASSERT_EQ(DS_OK, stereo->Play(0, 0, 0));
+  out = Mix(16);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(500.0f * i / 32768.f, out[2 * i], 1e-6) << i;
+    EXPECT_NEAR(-500.0f * i / 32768.f, out[2 * i + 1], 1e-6) << i;
+  }
+  ASSERT_EQ(DS_OK, stereo->Stop());
 
   // A mono primary format plays the average of both sides on each.
   SetMixFormat(1, 22050);
