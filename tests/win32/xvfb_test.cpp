@@ -66,6 +66,14 @@ class RealWindow : public ::testing::Test {
     return "";
   }
 
+  // A click whose press and release come together, at (x, y) of the window.
+  // (The pointer is moved by one xdotool run and clicked by another: a click
+  // chained after a move to a window can miss it.)
+  void Click(const std::string& window, int x, int y, int button = 1) {
+    x_.Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    x_.Xdotool("click " + std::to_string(button));
+  }
+
   XvfbSession x_;
   std::string out_;
   pid_t helper_ = -1;
@@ -100,7 +108,7 @@ TEST_F(RealWindow, AQuickClickOnTheBarShowsTheMenuAtOnceAndAQuickClickOnAnItemPi
   ASSERT_FALSE(w.empty());
   // "File", pressed and released together; then nothing more happens until
   // the menu has been seen drawn.
-  x_.Xdotool("mousemove --window " + w + " 16 10 click 1");
+  Click(w, 16, 10);
   int shown = 0;
   for (int waited = 0; waited < 5000 && shown < 1000; waited += 100) {
     Sleep(100);
@@ -108,7 +116,7 @@ TEST_F(RealWindow, AQuickClickOnTheBarShowsTheMenuAtOnceAndAQuickClickOnAnItemPi
   }
   EXPECT_GE(shown, 1000) << "the open menu was not drawn";
   // Its first item, "Config display...", clicked the same way.
-  x_.Xdotool("mousemove --window " + w + " 40 31 click 1");
+  Click(w, 40, 31);
   int code = 0;
   EXPECT_EQ(Finish(&code), "enter exit command 40002\n");
   EXPECT_EQ(code, 0);
@@ -119,12 +127,23 @@ TEST_F(RealWindow, EscAltAndAClickOutsideCloseAnOpenMenuAndTheKeyboardWorksIt) {
   const std::string w = Window("vantrell-xvfb-menu");
   ASSERT_FALSE(w.empty());
   x_.Xdotool("windowfocus --sync " + w);
-  const std::string file = "mousemove --window " + w + " 16 10 click 1 sleep 0.3 ";
   // Opened by the mouse three times and closed by Esc, by Alt and by a click
   // beside the menu; then Alt+F opens it with its first item lit, Down
   // steps over the separator to Exit, and Enter takes it.
-  x_.Xdotool(file + "key Escape sleep 0.3 " + file + "key alt sleep 0.3 " + file + "mousemove --window " + w +
-             " 250 150 click 1 sleep 0.3 key alt+f sleep 0.3 key Down sleep 0.2 key Return");
+  for (const char* close : {"key Escape", "key alt", ""}) {
+    Click(w, 16, 10);
+    Sleep(300);
+    if (*close)
+      x_.Xdotool(close);
+    else
+      Click(w, 250, 150);
+    Sleep(300);
+  }
+  x_.Xdotool("key alt+f");
+  Sleep(300);
+  x_.Xdotool("key Down");
+  Sleep(200);
+  x_.Xdotool("key Return");
   int code = 0;
   EXPECT_EQ(Finish(&code), "enter exit enter exit enter exit enter exit command 40006\n");
   EXPECT_EQ(code, 0);
@@ -137,8 +156,13 @@ TEST_F(RealWindow, TheContextMenuClosesOnEscAndAQuickClickPicksFromIt) {
   x_.Xdotool("windowfocus --sync " + w);
   // A right click at (100, 100) of the window; the popup's first item lies
   // just below it.
-  x_.Xdotool("mousemove --window " + w + " 100 100 click 3 sleep 0.3 key Escape sleep 0.3 click 3 sleep 0.3 " +
-             "mousemove --window " + w + " 125 112 click 1");
+  Click(w, 100, 100, 3);
+  Sleep(300);
+  x_.Xdotool("key Escape");
+  Sleep(300);
+  Click(w, 100, 100, 3);
+  Sleep(300);
+  Click(w, 125, 112);
   int code = 0;
   EXPECT_EQ(Finish(&code), "context enter exit context enter exit command 40002\n");
   EXPECT_EQ(code, 0);
@@ -172,7 +196,8 @@ TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
   ASSERT_FALSE(d.empty());
   // "Cancel" lies at 210,30 (50 x 14 dialog units): about 368..455 x 49..71
   // pixels. Pressed and released together.
-  x_.Xdotool("windowfocus --sync " + d + " mousemove --window " + d + " 410 60 click 1");
+  x_.Xdotool("windowfocus --sync " + d);
+  Click(d, 410, 60);
   int code = 0;
   EXPECT_EQ(Finish(&code), "command 2\nresult 2\n");
   EXPECT_EQ(code, 0);
