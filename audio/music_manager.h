@@ -3,7 +3,8 @@
 // program's resources), scripts, chord maps, styles and motif segments.
 // Everything it makes borrows its loader and performance, so it is deleted
 // before the manager. Names of 260 characters or more are refused with
-// E_INVALIDARG; creation before Initialize answers E_UNEXPECTED.
+// E_INVALIDARG; creation before Initialize answers E_UNEXPECTED; a second
+// Initialize (after a failed one, say) lets the first objects go.
 #pragma once
 
 #include "audio/music_script.h"

@@ -10,6 +10,9 @@ namespace platform::dmusic {
 namespace {
 
 constexpr int64_t kDefaultTempo = 500000;  // microseconds per quarter note (120 beats a minute)
+// A file that lasts longer (about eleven days) is refused: times stay far
+// from overflowing when they are turned into frames.
+constexpr double kMaxUs = 1e12;
 
 // A bounded reader: every read checks the bytes left and marks the reader
 // failed instead of reading past the end.
@@ -232,9 +235,9 @@ class TickClock {
 
   // Ticks must come in rising order.
   int64_t Us(int64_t tick) {
-    if (h_.ticks_per_quarter == 0) return static_cast<int64_t>(tick * 1e6 / h_.ticks_per_second);
+    if (h_.ticks_per_quarter == 0) return Bounded(static_cast<double>(tick) * 1e6 / h_.ticks_per_second);
     while (next_ < tempo_.size() && tempo_[next_].tick <= tick) {
-      base_us_ += Span(tempo_[next_].tick - base_tick_);
+      base_us_ = std::min<int64_t>(base_us_ + Span(tempo_[next_].tick - base_tick_), Bounded(2 * kMaxUs));
       base_tick_ = tempo_[next_].tick;
       us_per_quarter_ = tempo_[next_].us_per_quarter;
       ++next_;
@@ -244,8 +247,10 @@ class TickClock {
 
  private:
   int64_t Span(int64_t ticks) const {
-    return static_cast<int64_t>(static_cast<double>(ticks) * us_per_quarter_ / h_.ticks_per_quarter);
+    return Bounded(static_cast<double>(ticks) * us_per_quarter_ / h_.ticks_per_quarter);
   }
+  // Past the longest file the time stops growing; ReadMidiFile refuses it.
+  static int64_t Bounded(double us) { return static_cast<int64_t>(std::min(us, 2 * kMaxUs)); }
 
   Header h_;
   std::vector<TempoChange> tempo_;
@@ -320,6 +325,10 @@ HRESULT ReadMidiFile(const uint8_t* data, size_t size, MidiSequence* out) {
     return DMUS_E_INVALIDFILE;
   }
   Merge(h, tracks, std::move(tempo), out);
+  if (static_cast<double>(out->length_us) > kMaxUs) {
+    *out = MidiSequence{};
+    return DMUS_E_INVALIDFILE;
+  }
   return S_OK;
 }
 

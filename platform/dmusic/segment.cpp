@@ -1,5 +1,7 @@
 #include "dmusic/segment.h"
 
+#include <algorithm>
+
 #include "dmusic/audio_path.h"
 #include "dmusic/performance.h"
 
@@ -12,7 +14,9 @@ int64_t Segment::PassUs() const {
   MUSIC_TIME length = length_;
   if (length == content_->length) return content_->length_us;
   if (content_->length <= 0) return UsAtDefaultTempo(length);
-  return static_cast<int64_t>(static_cast<double>(content_->length_us) * length / content_->length);
+  // A length set far past the content's is held to about a hundred years.
+  double us = static_cast<double>(content_->length_us) * length / content_->length;
+  return static_cast<int64_t>(std::min(us, 3e15));
 }
 
 HRESULT Segment::GetLength(MUSIC_TIME* pmtLength) {

@@ -125,6 +125,11 @@ TEST(MidiFileTest, DamagedFilesAreRefusedWhole) {
          b.Track().EndOfTrack();
          return b.Build();
        }(), DMUS_E_LOADER_FORMATNOTSUPPORTED},
+      {"longer than days", [] {
+         MidiFileBuilder b(0, 1);
+         b.Track().Tempo(0, 0xFFFFFF).Message(0x0FFFFFFF, 0x90, 60, 100).EndOfTrack();
+         return b.Build();
+       }(), DMUS_E_INVALIDFILE},
       {"zero division", [] {
          MidiFileBuilder b(0, 0);
          b.Track().EndOfTrack();
