@@ -9,6 +9,9 @@
 namespace platform::backend {
 
 bool SdlVideo::Start() {
+  // A click that gives a window the focus is a click in it too, as on the
+  // platform: by default SDL drops a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   wake_event_ = SDL_RegisterEvents(1);
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);

@@ -66,9 +66,8 @@ class RealWindow : public ::testing::Test {
     return "";
   }
 
-  // A click whose press and release come together, at (x, y) of the window.
-  // (The pointer is moved by one xdotool run and clicked by another: a click
-  // chained after a move to a window can miss it.)
+  // A click whose press and release come together (as xdotool sends them),
+  // at (x, y) of the window.
   void Click(const std::string& window, int x, int y, int button = 1) {
     x_.Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
     x_.Xdotool("click " + std::to_string(button));
