@@ -32,10 +32,13 @@ class Scene {
  public:
   Scene(D3DDEVTYPE type, UINT w, UINT h) : w_(w), h_(h) {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p = platform::testing::WindowedPresentParams(TestWindow(), w, h);
+    // Shown, as the game's is, with a client area of the back buffer's size.
+    window_ = NewTestWindow((int)w, (int)h);
+    ShowWindow(window_, SW_SHOW);
+    D3DPRESENT_PARAMETERS p = platform::testing::WindowedPresentParams(window_, w, h);
     DWORD vp = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE
                                       : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    if (!d3d_ || FAILED(d3d_->CreateDevice(0, type, TestWindow(), vp, &p, &dev_))) return;
+    if (!d3d_ || FAILED(d3d_->CreateDevice(0, type, window_, vp, &p, &dev_))) return;
     for (int i = 0; i < 3; ++i) {
       ID3DXMesh* m = nullptr;
       D3DXCreateTeapot(dev_, &m, nullptr);
@@ -91,6 +94,7 @@ class Scene {
     if (font_) font_->Release();
     if (dev_) dev_->Release();
     if (d3d_) d3d_->Release();
+    if (window_) DestroyWindow(window_);
   }
 
   // A frame with nothing in it: the buffers cleared and presented.
@@ -140,6 +144,7 @@ class Scene {
 
  private:
   UINT w_, h_;
+  HWND window_ = nullptr;
   IDirect3D8* d3d_ = nullptr;
   IDirect3DDevice8* dev_ = nullptr;
   std::vector<ID3DXMesh*> meshes_;

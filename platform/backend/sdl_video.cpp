@@ -12,6 +12,10 @@ bool SdlVideo::Start() {
   // A click that gives a window the focus is a click in it too, as on the
   // platform: by default SDL drops a press that comes with the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Windows show their pixels through the window system's own framebuffer
+  // (shared memory on X11), not through an OpenGL texture: on a software
+  // OpenGL driver that round trip costs more than drawing the frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   wake_event_ = SDL_RegisterEvents(1);
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);

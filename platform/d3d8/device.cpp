@@ -183,19 +183,25 @@ HRESULT Device::Present(const RECT* src, const RECT*, HWND override, const void*
     w = (UINT)(src->right - src->left);
     h = (UINT)(src->bottom - src->top);
   }
-  // The window wants X8R8G8B8 with the cursor on top, whatever the back
-  // buffer holds; the frame is made in a buffer of the device's own.
-  frame_.resize((size_t)w * h);
-  UINT bpp = BytesPerPixel(bb.format);
-  for (UINT y = 0; y < h; ++y) {
-    uint32_t* row = frame_.data() + (size_t)y * w;
-    ReadRow(bb.format, bb.Row(y0 + y) + x0 * bpp, row, w);
-    for (UINT x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+  // The window takes X8R8G8B8 with the cursor on top. A 32-bit back buffer
+  // without a cursor is shown as it stands; anything else is made into a
+  // frame in a buffer of the device's own.
+  const uint32_t* pixels;
+  UINT pitch;
+  if ((bb.format == D3DFMT_X8R8G8B8 || bb.format == D3DFMT_A8R8G8B8) && !cursor_shown_) {
+    pixels = reinterpret_cast<const uint32_t*>(bb.Row(y0)) + x0;
+    pitch = bb.pitch / 4;
+  } else {
+    frame_.resize((size_t)w * h);
+    UINT bpp = BytesPerPixel(bb.format);
+    for (UINT y = 0; y < h; ++y) ReadRow(bb.format, bb.Row(y0 + y) + x0 * bpp, frame_.data() + (size_t)y * w, w);
+    if (cursor_shown_) CompositeCursor(frame_, w, h);
+    pixels = frame_.data();
+    pitch = w;
   }
-  if (cursor_shown_) CompositeCursor(frame_, w, h);
-  if (const Hooks& hooks = TheHooks(); hooks.presented) hooks.presented(frame_.data(), w, h);
+  if (const Hooks& hooks = TheHooks(); hooks.presented) hooks.presented(pixels, w, h, pitch);
   WindowBridge& bridge = TheWindowBridge();
-  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, frame_.data(), w, h, w * 4);
+  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, pixels, w, h, pitch * 4);
   return D3D_OK;
 }
 

@@ -27,9 +27,10 @@ struct Hooks {
   // Asked as the call starts: a failure code makes the call return it and
   // change nothing; S_OK lets it run.
   HRESULT (*fail)(Call call) = nullptr;
-  // Every presented frame: width x height X8R8G8B8 pixels with alpha 0xFF,
-  // top row first, rows width apart; valid during the call only.
-  void (*presented)(const uint32_t* pixels, UINT width, UINT height) = nullptr;
+  // Every presented frame: width x height X8R8G8B8 pixels, top row first,
+  // rows pitch pixels apart, the alpha bytes undefined; valid during the
+  // call only.
+  void (*presented)(const uint32_t* pixels, UINT width, UINT height, UINT pitch) = nullptr;
 };
 
 void SetHooks(const Hooks& hooks);

@@ -143,12 +143,16 @@ void RegistersToVertex(const float r[16][4], const bool present[16], FetchedVert
   if ((v->has_diffuse = present[D3DVSDE_DIFFUSE])) std::memcpy(v->diffuse, r[D3DVSDE_DIFFUSE], 16);
   if ((v->has_specular = present[D3DVSDE_SPECULAR])) std::memcpy(v->specular, r[D3DVSDE_SPECULAR], 16);
   v->tex_count = 0;
-  for (int i = 0; i < 8; ++i)
-    if (present[D3DVSDE_TEXCOORD0 + i]) {
+  for (int i = 0; i < 8; ++i) {
+    // A set the declaration skips reads as none: zero, of no dimension.
+    bool given = present[D3DVSDE_TEXCOORD0 + i];
+    if (given)
       std::memcpy(v->tex[i], r[D3DVSDE_TEXCOORD0 + i], 16);
-      v->tex_dim[i] = 2;
-      v->tex_count = i + 1;
-    }
+    else
+      std::memset(v->tex[i], 0, 16);
+    v->tex_dim[i] = given ? 2 : 0;
+    if (given) v->tex_count = i + 1;
+  }
 }
 
 namespace {
@@ -333,6 +337,60 @@ void TextureCoordinates(const Setup& k, int st, const FetchedVertex& in, const f
   a[kTexCoord + 2 * st + 1] = t[1];
 }
 
+// The common lit state for a vertex without colours of its own: the normal
+// only, each directional light's diffuse term on the precomputed base.
+void LightDirectional(const Setup& k, const FetchedVertex& in, float N[3], float* a) {
+  if (in.has_normal) {
+    for (int j = 0; j < 3; ++j)
+      N[j] = in.normal[0] * k.normal[0][j] + in.normal[1] * k.normal[1][j] + in.normal[2] * k.normal[2][j];
+    if (k.normalize) Normalize(N);
+  }
+  float dif[3] = {0, 0, 0};
+  for (size_t i = 0; i < k.lights.size(); ++i) {
+    const float* L = k.to_light[i].data();
+    float nl = Dot(N, L);
+    if (nl <= 0.0f) continue;
+    const D3DCOLORVALUE& d = k.lights[i].l.Diffuse;
+    dif[0] += d.r * nl;
+    dif[1] += d.g * nl;
+    dif[2] += d.b * nl;
+  }
+  for (int j = 0; j < 3; ++j) a[kDiffuse + j] = Sat(k.base[j] + k.md[j] * dif[j]);
+  a[kDiffuse + 3] = Sat(k.md[3]);
+}
+
+// Whether the common lit state holds: what LightDirectional leaves out is
+// all off.
+bool DirectionalOnly(const Setup& k) {
+  if (!k.lighting || k.specular || k.fog) return false;
+  for (const VertexStage::Light& l : k.lights)
+    if (l.l.Type != D3DLIGHT_DIRECTIONAL) return false;
+  for (int st = 0; st < k.stages; ++st) {
+    DWORD tci = k.s->stage[st][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
+    if (tci == D3DTSS_TCI_CAMERASPACEPOSITION || tci == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) return false;
+  }
+  return true;
+}
+
+// The material colours and the ambient sum of the common lit state, as
+// LightVertex works them out for a vertex that takes the material's.
+void PrecomputeDirectional(Setup& k) {
+  const D3DMATERIAL8& mat = k.s->material;
+  float ma[4], me[4];
+  ColorOf(mat.Diffuse, k.md);
+  ColorOf(mat.Ambient, ma);
+  ColorOf(mat.Emissive, me);
+  float amb[3] = {k.ambient[0], k.ambient[1], k.ambient[2]};
+  for (const VertexStage::Light& l : k.lights) {
+    // A directional light is neither attenuated nor a spot: its factor is 1.
+    amb[0] += l.l.Ambient.r * 1.0f;
+    amb[1] += l.l.Ambient.g * 1.0f;
+    amb[2] += l.l.Ambient.b * 1.0f;
+    k.to_light.push_back({-l.dir[0], -l.dir[1], -l.dir[2]});
+  }
+  for (int j = 0; j < 3; ++j) k.base[j] = me[j] + ma[j] * amb[j];
+}
+
 }  // namespace
 
 VertexStage::VertexStage(const DeviceState& s, int stages) {
@@ -368,6 +426,7 @@ VertexStage::VertexStage(const DeviceState& s, int stages) {
   k.ambient[1] = ((amb >> 8) & 0xFF) / 255.0f;
   k.ambient[2] = (amb & 0xFF) / 255.0f;
   k.ambient[3] = (amb >> 24) / 255.0f;
+  k.directional_only = false;
   if (!k.lighting) return;
   for (const auto& [index, slot] : s.lights) {
     if (!slot.enabled) continue;
@@ -385,6 +444,8 @@ VertexStage::VertexStage(const DeviceState& s, int stages) {
     l.cos_phi = std::cos(slot.light.Phi * 0.5f);
     k.lights.push_back(l);
   }
+  k.directional_only = DirectionalOnly(k);
+  if (k.directional_only) PrecomputeDirectional(k);
 }
 
 void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
@@ -394,6 +455,12 @@ void VertexStage::Process(const FetchedVertex& in, ClipVertex* out) const {
   for (int i = 0; i < raster::kMaxAttributes; ++i) a[i] = 0.0f;
   // View space is needed for lighting, fog and made texture coordinates.
   float P[4] = {0, 0, 0, 0}, N[3] = {0, 0, 0};
+  if (k.directional_only && !(k.color_vertex && (in.has_diffuse || in.has_specular))) {
+    LightDirectional(k, in, N, a);
+    a[raster::kFog] = 1.0f;
+    for (int st = 0; st < k.stages; ++st) TextureCoordinates(k, st, in, P, N, a);
+    return;
+  }
   if (k.lighting || k.stages > 0 || k.fog) EyeSpace(k, in, P, N);
   if (k.lighting)
     LightVertex(k, in, P, N, a);

@@ -3,6 +3,7 @@
 // of triangles in homogeneous space.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "d3d8/device_state.h"
@@ -21,8 +22,9 @@ struct FetchedVertex {
   bool has_diffuse = false;
   float specular[4] = {0, 0, 0, 0};
   bool has_specular = false;
-  float tex[8][4] = {};
-  int tex_dim[8] = {};
+  // Sets 0 .. tex_count - 1 only: a vertex is made for every one drawn.
+  float tex[8][4];
+  int tex_dim[8];
   int tex_count = 0;
 };
 
@@ -70,6 +72,13 @@ class VertexStage {
     std::vector<Light> lights;
     bool lighting, specular, normalize, local_viewer, color_vertex, fog;
     float ambient[4];
+    // The common lit state (directional lights only, no specular, no fog,
+    // no coordinates from the view-space position) needs no view-space
+    // position, and its material colours and ambient sum are the same for
+    // every vertex without colours of its own: lit = Sat(base + md * diffuse).
+    bool directional_only;
+    float base[3], md[4];
+    std::vector<std::array<float, 3>> to_light;  // each light's L
   };
 
  private:

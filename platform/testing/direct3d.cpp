@@ -53,14 +53,19 @@ HRESULT TakeFailure(Direct3DCall call) {
   return r;
 }
 
-void KeepFrame(const uint32_t* pixels, UINT width, UINT height) {
+void KeepFrame(const uint32_t* pixels, UINT width, UINT height, UINT pitch) {
   std::lock_guard<std::mutex> g(Lock());
   Presented& p = ThePresented();
   ++p.count;
   if (!p.keep) return;
   p.frame.width = width;
   p.frame.height = height;
-  p.frame.pixels.assign(pixels, pixels + (size_t)width * height);
+  p.frame.pixels.resize((size_t)width * height);
+  for (UINT y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + (size_t)y * pitch;
+    uint32_t* out = p.frame.pixels.data() + (size_t)y * width;
+    for (UINT x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
+  }
 }
 
 d3d8::Device* OurDevice(IDirect3DDevice8* device) { return dynamic_cast<d3d8::Device*>(device); }

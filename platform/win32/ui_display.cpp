@@ -50,6 +50,31 @@ backend::MenuTrack BarTrack(const Window& w) {
   return backend::MenuTrack(UiItems(w.menu), MenuBarHeight(w), w.pixels_w, w.pixels_h, ScreenFor(w.handle));
 }
 
+bool SameItems(const std::vector<backend::UiMenuItem>& a, const std::vector<backend::UiMenuItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].text != b[i].text || a[i].shortcut != b[i].shortcut || a[i].id != b[i].id ||
+        a[i].separator != b[i].separator || a[i].enabled != b[i].enabled || a[i].checked != b[i].checked ||
+        !SameItems(a[i].items, b[i].items))
+      return false;
+  return true;
+}
+
+// What a window's bar was last painted from: its items and the pixels it was
+// painted into. Nothing else writes the bar's rows (the menu loop draws its
+// menus over a copy), so while both stay the same the painted bar is still
+// there.
+struct PaintedBar {
+  const uint32_t* pixels = nullptr;
+  int width = 0, height = 0, bar = 0;
+  std::vector<backend::UiMenuItem> items;
+};
+
+std::map<HWND, PaintedBar>& PaintedBars() {
+  static std::map<HWND, PaintedBar> bars;
+  return bars;
+}
+
 // The open menus over the window's pixels (which keep what the program
 // drew), shown at once.
 void Show(Window& w, const backend::MenuTrack& track) {
@@ -117,7 +142,17 @@ void TrackBar(Window& win, int open, bool from_keyboard) {
 }  // namespace
 
 void PaintMenuBar(Window& w) {
-  ScreenFor(w.handle).DrawBoxes(BarTrack(w).Boxes(), w.pixels.data(), w.pixels_w, w.pixels_h);
+  // Laying out and drawing the bar costs as much as a frame of the game: it
+  // is painted again only when it would look different.
+  std::vector<backend::UiMenuItem> items = UiItems(w.menu);
+  const int bar = MenuBarHeight(w);
+  PaintedBar& painted = PaintedBars()[w.handle];
+  if (painted.pixels == w.pixels.data() && painted.width == w.pixels_w && painted.height == w.pixels_h &&
+      painted.bar == bar && SameItems(painted.items, items))
+    return;
+  backend::MenuTrack track(items, bar, w.pixels_w, w.pixels_h, ScreenFor(w.handle));
+  painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, std::move(items)};
+  ScreenFor(w.handle).DrawBoxes(track.Boxes(), w.pixels.data(), w.pixels_w, w.pixels_h);
 }
 
 void TrackMenuBar(Window& win, int x) {

@@ -18,6 +18,10 @@ constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
+// Below this many primitives a frame's are set up on the calling thread; at
+// or above, in chunks of kSetupChunk on the workers.
+constexpr size_t kThreadedSetups = 2048;
+constexpr size_t kSetupChunk = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -31,14 +35,7 @@ std::atomic<long> g_threaded_flushes{0};
 
 long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
-Renderer::Renderer(bool threaded) {
-  if (threaded) {
-    // One worker per further core (the calling thread works too), at least one.
-    unsigned n = std::thread::hardware_concurrency();
-    n = n == 0 ? 3 : std::max(std::min(n, 16u), 2u) - 1;
-    pool_ = std::make_unique<TilePool>(n);
-  }
-}
+Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
 Renderer::~Renderer() = default;
 
@@ -49,6 +46,10 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   Rect r = Intersect(clip, s.scissor);
   if (Empty(r)) return;
   switch (b.kind) {
+    case Primitive::kClear:
+      r = Intersect(r, b.rects[i]);
+      if (!Empty(r)) ClearRect(s.target, r, b.clear);
+      return;
     case Primitive::kPoints:
       RasterPoint(s, v[idx[i]], r);
       return;
@@ -70,14 +71,21 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     }
     return;
   }
-  RasterTriangle(s, *c[0], *c[1], *c[2], r);
+  if (!b.setups.empty())
+    RasterTriangle(s, *c[0], *c[1], *c[2], b.setups[i], r);
+  else
+    RasterTriangle(s, *c[0], *c[1], *c[2], r);
 }
 
-Rect Renderer::Bounds(const Batch& b, size_t i) {
+Rect Renderer::Bounds(Batch& b, size_t i) {
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
-  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID)
-    return Intersect(TriangleBounds(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]), b.state.scissor);
+  if (b.kind == Primitive::kClear) return Intersect(b.rects[i], b.state.scissor);
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) {
+    TriangleSetup& t = b.setups[i];
+    if (!SetUpTriangle(b.state, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]], &t)) return {0, 0, 0, 0};
+    return Intersect(t.bounds, b.state.scissor);
+  }
   // Points, lines and outlines: the corners' box, a pixel wider all round.
   int n = b.kind == Primitive::kPoints ? 1 : b.kind == Primitive::kLines ? 2 : 3;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -97,7 +105,7 @@ Rect Renderer::Bounds(const Batch& b, size_t i) {
 
 void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, std::move(vertices), std::move(indices), 0};
+  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}, {}, {}};
   b.count = b.indices.size() / per;
   if (b.count == 0 || Empty(s.scissor)) return;
   if (!pool_) {
@@ -105,6 +113,36 @@ void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> ver
     return;
   }
   queue_.push_back(std::move(b));
+}
+
+void Renderer::SetUpAll() {
+  // Chunks of the frame's primitives, batch by batch.
+  struct Chunk {
+    uint32_t batch;
+    size_t first, last;
+  };
+  std::vector<Chunk> chunks;
+  size_t total = 0;
+  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
+    Batch& b = queue_[bi];
+    b.bounds.resize(b.count);
+    if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
+    for (size_t first = 0; first < b.count; first += kSetupChunk)
+      chunks.push_back({bi, first, std::min(b.count, first + kSetupChunk)});
+    total += b.count;
+  }
+  auto set_up = [&](int c) {
+    Batch& b = queue_[chunks[(size_t)c].batch];
+    for (size_t i = chunks[(size_t)c].first; i < chunks[(size_t)c].last; ++i) b.bounds[i] = Bounds(b, i);
+  };
+  // The main thread has drawn the frame's vertices alone; the workers share
+  // this part.
+  if (total < kThreadedSetups) {
+    for (int c = 0; c < (int)chunks.size(); ++c) set_up(c);
+  } else {
+    std::function<void(int)> job = set_up;
+    pool_->Run((int)chunks.size(), job);
+  }
 }
 
 void Renderer::Flush() {
@@ -116,12 +154,16 @@ void Renderer::Flush() {
     height = std::max(height, b.state.scissor.y1);
   }
   int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins((size_t)tiles_x * tiles_y);
+  // The bins keep their room from frame to frame: no allocations once warm.
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
+  if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
+  for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
+  SetUpAll();
   long pixels = 0;
   for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    const Batch& b = queue_[bi];
+    Batch& b = queue_[bi];
     for (size_t i = 0; i < b.count; ++i) {
-      Rect r = Bounds(b, i);
+      const Rect& r = b.bounds[i];
       if (Empty(r)) continue;
       pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
       int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
@@ -135,56 +177,58 @@ void Renderer::Flush() {
     Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
     for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
   };
+  const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
-    for (int t = 0; t < (int)bins.size(); ++t) shade_tile(t);
+    for (int t = 0; t < tiles; ++t) shade_tile(t);
   } else {
     std::function<void(int)> job = shade_tile;
-    pool_->Run((int)bins.size(), job);
+    pool_->Run(tiles, job);
     ++g_threaded_flushes;
   }
   queue_.clear();
 }
 
+void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {
+  UINT bpp = BytesPerPixel(t.format);
+  uint8_t px[4];
+  WritePixel(t.format, v.argb, px);
+  uint32_t px32;
+  std::memcpy(&px32, px, 4);
+  for (int y = r.y0; y < r.y1; ++y) {
+    if (v.color) {
+      uint8_t* row = t.color + (size_t)y * t.pitch;
+      if (bpp == 4)
+        std::fill(reinterpret_cast<uint32_t*>(row) + r.x0, reinterpret_cast<uint32_t*>(row) + r.x1, px32);
+      else
+        for (int x = r.x0; x < r.x1; ++x) std::memcpy(row + (size_t)x * bpp, px, bpp);
+    }
+    if (v.depth && t.depth) std::fill(t.depth + (size_t)y * t.width + r.x0, t.depth + (size_t)y * t.width + r.x1, v.z);
+    if (v.stencil && t.stencil)
+      std::fill(t.stencil + (size_t)y * t.width + r.x0, t.stencil + (size_t)y * t.width + r.x1, v.s);
+  }
+}
+
 void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
                      uint32_t argb, bool depth, float z, bool stencil, uint8_t sv) {
-  Flush();
   D3DRECT whole{scissor.x0, scissor.y0, scissor.x1, scissor.y1};
   if (count == 0) {
     rects = &whole;
     count = 1;
   }
-  UINT bpp = BytesPerPixel(t.format);
-  uint8_t px[4];
-  WritePixel(t.format, argb, px);
+  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
+  b.state.target = t;
+  b.state.scissor = scissor;
   for (DWORD i = 0; i < count; ++i) {
     Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
-    if (Empty(r)) continue;
-    auto clear_rows = [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        if (color) {
-          uint8_t* row = t.color + (size_t)y * t.pitch;
-          if (bpp == 4) {
-            uint32_t v;
-            std::memcpy(&v, px, 4);
-            std::fill(reinterpret_cast<uint32_t*>(row) + r.x0, reinterpret_cast<uint32_t*>(row) + r.x1, v);
-          } else {
-            for (int x = r.x0; x < r.x1; ++x) std::memcpy(row + (size_t)x * bpp, px, bpp);
-          }
-        }
-        if (depth && t.depth) std::fill(t.depth + (size_t)y * t.width + r.x0, t.depth + (size_t)y * t.width + r.x1, z);
-        if (stencil && t.stencil)
-          std::fill(t.stencil + (size_t)y * t.width + r.x0, t.stencil + (size_t)y * t.width + r.x1, sv);
-      }
-    };
-    int rows = r.y1 - r.y0;
-    if (!pool_ || (long)rows * (r.x1 - r.x0) < kThreadedPixels) {
-      clear_rows(r.y0, r.y1);
-      continue;
-    }
-    int bands = (rows + kTile - 1) / kTile;
-    std::function<void(int)> job = [&](int b) { clear_rows(r.y0 + b * kTile, std::min(r.y0 + (b + 1) * kTile, r.y1)); };
-    pool_->Run(bands, job);
+    if (!Empty(r)) b.rects.push_back(r);
   }
+  b.count = b.rects.size();
+  if (b.count == 0) return;
+  if (!pool_) {
+    for (const Rect& r : b.rects) ClearRect(t, r, b.clear);
+    return;
+  }
+  queue_.push_back(std::move(b));
 }
 
 }  // namespace platform::d3d8::raster

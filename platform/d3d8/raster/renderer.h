@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d8/raster/raster.h"
+#include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
 
@@ -20,7 +21,17 @@ class TilePool;
 // How many flushes have run on worker threads, for the test layer.
 long ThreadedFlushCount();
 
-enum class Primitive { kTriangles, kLines, kPoints };
+enum class Primitive { kTriangles, kLines, kPoints, kClear };
+
+// What a clear writes.
+struct ClearValues {
+  bool color = false;
+  uint32_t argb = 0;
+  bool depth = false;
+  float z = 1.0f;
+  bool stencil = false;
+  uint8_t s = 0;
+};
 
 class Renderer {
  public:
@@ -36,7 +47,9 @@ class Renderer {
   // Shades everything drawn so far.
   void Flush();
   // Fills the rectangles (all of the scissor when none) of the colour target,
-  // the depth buffer and the stencil; flushes first.
+  // the depth buffer and the stencil. The threaded renderer keeps the clear
+  // with the frame's batches, so that each tile is cleared by the thread that
+  // shades it, just before it does.
   void Clear(const Target& target, const Rect& scissor, const D3DRECT* rects, DWORD count, bool color,
              uint32_t argb, bool depth, float z, bool stencil = false, uint8_t s = 0);
 
@@ -49,12 +62,22 @@ class Renderer {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     size_t count;
+    std::vector<Rect> rects;  // a clear's, within the scissor
+    ClearValues clear;
+    std::vector<TriangleSetup> setups;  // solid triangles', made before they are binned
+    std::vector<Rect> bounds;           // each primitive's pixels, empty when culled
   };
+  // Every queued primitive's bounds (and set-up triangle).
+  void SetUpAll();
+  static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
   static void Shade(const Batch& b, size_t primitive, const Rect& clip);
-  static Rect Bounds(const Batch& b, size_t primitive);
+  // Sets up a solid triangle on the way; its setups must have room.
+  static Rect Bounds(Batch& b, size_t primitive);
 
-  std::unique_ptr<TilePool> pool_;
+  TilePool* pool_;  // the process's, or null on the calling thread only
   std::vector<Batch> queue_;
+  // Per tile of the target, the (batch, primitive) pairs that touch it.
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins_;
 };
 
 }  // namespace platform::d3d8::raster

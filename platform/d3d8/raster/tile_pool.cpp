@@ -1,6 +1,30 @@
 #include "d3d8/raster/tile_pool.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 namespace platform::d3d8::raster {
+namespace {
+
+// The cores this process may run on (taskset and cgroups narrow them), not
+// the machine's.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return (unsigned)CPU_COUNT(&set);
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 4 : n;
+}
+
+}  // namespace
+
+TilePool& TilePool::Shared() {
+  // Never destroyed: a device still alive while the process ends (one held
+  // by a static) may flush into it up to the last moment.
+  static TilePool* pool = new TilePool(std::max(std::min(UsableCores(), 16u), 2u) - 1);
+  return *pool;
+}
 
 TilePool::TilePool(unsigned workers) {
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
@@ -39,6 +63,7 @@ void TilePool::Work() {
 }
 
 void TilePool::Run(int count, const std::function<void(int)>& job) {
+  std::lock_guard<std::mutex> turn(run_);
   {
     std::lock_guard<std::mutex> g(mutex_);
     job_.store(&job);

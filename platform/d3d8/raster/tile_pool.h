@@ -13,12 +13,17 @@ namespace platform::d3d8::raster {
 
 class TilePool {
  public:
+  // The process's one pool, made on first use: one worker for each further
+  // core the process may run on (the calling thread works too), at least one.
+  static TilePool& Shared();
+
   explicit TilePool(unsigned workers);
   ~TilePool();
   TilePool(const TilePool&) = delete;
   TilePool& operator=(const TilePool&) = delete;
 
-  // Calls job(i) once for every i in [0, count), on any thread.
+  // Calls job(i) once for every i in [0, count), on any thread. Runs from
+  // several threads (devices on threads of their own) take turns.
   void Run(int count, const std::function<void(int)>& job);
   unsigned size() const { return (unsigned)threads_.size(); }
 
@@ -27,6 +32,7 @@ class TilePool {
   void Drain();
 
   std::vector<std::thread> threads_;
+  std::mutex run_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::atomic<const std::function<void(int)>*> job_{nullptr};

@@ -11,19 +11,15 @@ namespace {
 constexpr int kSubBits = 4;  // positions snap to 1/16 pixel
 constexpr int64_t kSub = 1 << kSubBits;
 
-struct Fixed {
-  int64_t x[3], y[3];
-  int64_t area;  // twice the signed area, in fixed units squared; > 0 clockwise
-};
-
 inline int64_t Snap(float f) {
   double d = (double)f * kSub;  // finite, checked by the caller; round half away from zero
   return (int64_t)(d >= 0.0 ? d + 0.5 : d - 0.5);
 }
 
 // Snaps the triangle and puts it in clockwise order; false when it is culled
-// or has no area. order receives the vertex order used.
-bool Setup(const PixelState& s, const Vertex* v[3], Fixed& f, int order[3]) {
+// or has no area.
+bool Setup(const PixelState& s, const Vertex* v[3], TriangleSetup& f) {
+  int* order = f.order;
   for (int i = 0; i < 3; ++i) {
     // Corners must be finite and within a billion pixels (only pretransformed
     // vertices, which are not clipped, can be farther).
@@ -46,10 +42,62 @@ bool Setup(const PixelState& s, const Vertex* v[3], Fixed& f, int order[3]) {
   return true;
 }
 
+// The stages of a state that samples no texture and runs one stage of
+// selects and modulates of the diffuse colour and the (white) texture, as the
+// game's meshes are drawn: folded to which argument is white, so that a pixel
+// needs only its diffuse colour and none of the stages' dispatch. The
+// arithmetic is the stages' own, so the pixels are the same.
+struct FoldedStage {
+  bool ok = false;
+  DWORD color_op, alpha_op;
+  bool c1_white, c2_white, a1_white, a2_white;
+};
+
+bool FoldableArg(DWORD arg, bool* white) {
+  if (arg & ~(DWORD)D3DTA_SELECTMASK) return false;  // complement, alpha replicate
+  *white = arg == D3DTA_TEXTURE;
+  return arg == D3DTA_TEXTURE || arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT;
+}
+
+bool FoldableOp(DWORD op) { return op == D3DTOP_MODULATE || op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2; }
+
+FoldedStage Fold(const PixelState& s) {
+  FoldedStage f;
+  if (s.stage_count != 1 || s.specular || s.fog != PixelState::kNoFog || s.stencil) return f;
+  const Stage& st = s.stages[0];
+  if (st.level_count != 0 || st.result_arg != D3DTA_CURRENT || !FoldableOp(st.color_op)) return f;
+  if (!FoldableArg(st.color_arg[1], &f.c1_white) || !FoldableArg(st.color_arg[2], &f.c2_white)) return f;
+  if (st.alpha_op != D3DTOP_DISABLE &&
+      (!FoldableOp(st.alpha_op) || !FoldableArg(st.alpha_arg[1], &f.a1_white) ||
+       !FoldableArg(st.alpha_arg[2], &f.a2_white)))
+    return f;
+  f.color_op = st.color_op;
+  f.alpha_op = st.alpha_op;
+  f.ok = true;
+  return f;
+}
+
+inline float Saturate(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+
+inline float FoldedOp(DWORD op, float a, float b) {
+  return op == D3DTOP_MODULATE ? a * b : op == D3DTOP_SELECTARG1 ? a : b;
+}
+
+Color ShadeFolded(const FoldedStage& f, const float* d) {
+  Color c;
+  float* out[3] = {&c.r, &c.g, &c.b};
+  for (int i = 0; i < 3; ++i)
+    *out[i] = Saturate(FoldedOp(f.color_op, f.c1_white ? 1.0f : d[i], f.c2_white ? 1.0f : d[i]));
+  c.a = Saturate(f.alpha_op == D3DTOP_DISABLE
+                     ? d[3]
+                     : FoldedOp(f.alpha_op, f.a1_white ? 1.0f : d[3], f.a2_white ? 1.0f : d[3]));
+  return c;
+}
+
 inline int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-Rect Bounds(const Fixed& f) {
+Rect Bounds(const TriangleSetup& f) {
   int64_t minx = std::min({f.x[0], f.x[1], f.x[2]}), maxx = std::max({f.x[0], f.x[1], f.x[2]});
   int64_t miny = std::min({f.y[0], f.y[1], f.y[2]}), maxy = std::max({f.y[0], f.y[1], f.y[2]});
   auto clampi = [](int64_t v) { return (int)std::clamp<int64_t>(v, -(1 << 24), 1 << 24); };
@@ -59,21 +107,24 @@ Rect Bounds(const Fixed& f) {
 
 }  // namespace
 
-Rect TriangleBounds(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
+bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out) {
   const Vertex* v[3] = {&v0, &v1, &v2};
-  Fixed f;
-  int order[3];
-  if (!Setup(s, v, f, order)) return {0, 0, 0, 0};
-  return Bounds(f);
+  if (!Setup(s, v, *out)) return false;
+  out->bounds = Bounds(*out);
+  return true;
 }
 
 void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Rect& clip) {
+  TriangleSetup setup;
+  if (SetUpTriangle(s, v0, v1, v2, &setup)) RasterTriangle(s, v0, v1, v2, setup, clip);
+}
+
+void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                    const TriangleSetup& f, const Rect& clip) {
   const Vertex* in[3] = {&v0, &v1, &v2};
-  Fixed f;
-  int order[3];
-  if (!Setup(s, in, f, order)) return;
+  const int* order = f.order;
   const Vertex* v[3] = {in[order[0]], in[order[1]], in[order[2]]};
-  Rect b = Bounds(f);
+  const Rect& b = f.bounds;
   int x0 = std::max(b.x0, clip.x0), x1 = std::min(b.x1, clip.x1);
   int y0 = std::max(b.y0, clip.y0), y1 = std::min(b.y1, clip.y1);
   if (x0 >= x1 || y0 >= y1) return;
@@ -92,7 +143,9 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
     return ex[i] * (py - f.y[a]) - ey[i] * (px - f.x[a]);
   };
 
-  const int n = s.attributes;
+  const FoldedStage folded = Fold(s);
+  // The folded stages read the diffuse colour only.
+  const int n = folded.ok ? kDiffuse + 4 : s.attributes;
   // Attributes premultiplied by rhw, for perspective-correct interpolation.
   float pa[3][kMaxAttributes];
   float rhw[3], z[3];
@@ -166,7 +219,7 @@ void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, con
         DrawPixel(s, px, py, depth, attr, lod);
         continue;
       }
-      Color c = ShadeStages(s, attr, lod);
+      Color c = folded.ok ? ShadeFolded(folded, attr + kDiffuse) : ShadeStages(s, attr, lod);
       if (!AlphaTest(s, c.a)) continue;
       if (s.z_enable && zrow && s.z_write) zrow[px] = depth;
       BlendAndWrite(s, row + (size_t)px * bpp, c);

@@ -5,12 +5,25 @@
 
 namespace platform::d3d8::raster {
 
-// Culls by the state's cull mode (clockwise on screen is the front), then
-// shades every covered pixel inside clip.
-void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Rect& clip);
+// A triangle snapped to the pixel grid (1/16 pixel) and put in clockwise
+// order, with its pixel bounds (inclusive-exclusive). The threaded renderer
+// makes it once, when it bins the frame, for every tile the triangle touches.
+struct TriangleSetup {
+  int64_t x[3], y[3];
+  int64_t area;  // twice the signed area, in fixed units squared; > 0 clockwise
+  int order[3];  // the vertex order used
+  Rect bounds;
+};
 
-// The triangle's pixel bounds (inclusive-exclusive), empty when culled or
-// degenerate.
-Rect TriangleBounds(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2);
+// Culls by the state's cull mode (clockwise on screen is the front); false
+// when the triangle is culled or has no area.
+bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out);
+
+// Shades every covered pixel of the set-up triangle inside clip.
+void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                    const TriangleSetup& setup, const Rect& clip);
+
+// Both at once.
+void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Rect& clip);
 
 }  // namespace platform::d3d8::raster
