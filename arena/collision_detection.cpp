@@ -4,6 +4,7 @@
 #include "arena/collision_world.h"
 #include "arena/error_prompt.h"
 #include "arena/fast_math.h"
+#include "arena/spheres_apart.h"
 #include "arena/vector_axis.h"
 
 namespace {
@@ -55,7 +56,7 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
   work->m_pRecB = b;
 
   if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
-    if (!QuickReject(a, b)) TestSphereSphere(work, topLevel, 0);
+    if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) TestSphereSphere(work, topLevel, 0);
   } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
              (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
     TestSphereWall(work, topLevel);

@@ -94,9 +94,46 @@ void NewSweep(CollisionRecord* record, long unknownShape) {
 
 namespace {
 
+// The refresh of an object whose records are all spheres, as nearly every
+// object's are: in one pass over the records, each record's new sweep, its
+// end and its snap. A shape chain shorter than the records is reported as in
+// the general refresh, after every record has started its sweep.
+void RefreshSpheres(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
+                    int count, int snap) {
+  const bool newFrame = (object->m_wFlags & OBJF_NEW_FRAME) != 0;
+  if (newFrame) body->m_vStart = body->m_vEnd;
+  body->m_vEnd = D3DXVECTOR3(object->GetPosX(), object->GetPosY(), object->GetPosZ());
+  const MatrixRows world(object->m_matWorld);
+  ShapeNode* node = shape;
+  for (int i = 0; i < count; ++i) {
+    CollisionRecord* record = &prim[i];
+    if (!node) {
+      if (newFrame)
+        for (int k = i; k < count; ++k) prim[k].m_vStart = prim[k].m_vEnd;
+      ErrorPrompt(302);
+      return;
+    }
+    if (newFrame) record->m_vStart = record->m_vEnd;
+    TransformPoint(&record->m_vEnd, node->m_vCenter, world);
+    if (snap) record->m_vStart = record->m_vEnd;
+    node = node->m_pNext;
+  }
+  if (snap) body->m_vStart = body->m_vEnd;
+}
+
+bool AllSpheres(const CollisionRecord* body, const CollisionRecord* prim, int count) {
+  bool all = body->m_cShape == SHAPE_SPHERE;
+  for (int i = 0; i < count; ++i) all &= prim[i].m_cShape == SHAPE_SPHERE;
+  return all;
+}
+
 // The refresh proper, on records known to lie within the tables.
 void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
                     int count, int snap) {
+  if (AllSpheres(body, prim, count)) {
+    RefreshSpheres(object, body, prim, shape, count, snap);
+    return;
+  }
   if (object->m_wFlags & OBJF_NEW_FRAME) {
     NewSweep(body, 4122);
     for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4123);
@@ -107,7 +144,7 @@ void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord*
   else if (!IsWallCode(body->m_cShape))
     ErrorPrompt(4119);
 
-  const D3DXMATRIX world = object->m_matWorld;
+  const MatrixRows world(object->m_matWorld);
   ShapeNode* node = shape;
   for (int i = 0; i < count; ++i) {
     if (!node) {

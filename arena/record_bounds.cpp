@@ -5,7 +5,7 @@ namespace record_bounds {
 RecordBounds WallBounds(const CollisionRecord& r) {
   const D3DXVECTOR3& c1 = r.m_vStart;
   const D3DXVECTOR3& c2 = r.m_vEnd;
-  RecordBounds b = {Lo(c1.x, c2.x) - kMargin, Hi(c1.x, c2.x) + kMargin, Lo(c1.z, c2.z) - kMargin,
+  RecordBounds b = {Lo(c1.x, c2.x) - kMargin, Lo(c1.z, c2.z) - kMargin, Hi(c1.x, c2.x) + kMargin,
                     Hi(c1.z, c2.z) + kMargin};
   if (!WithinReach(b)) return kUnlimited;
   // The plane is the second corner's coordinate; behind it nothing is ruled out.

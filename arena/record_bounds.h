@@ -12,12 +12,17 @@
 // knows gets unlimited bounds and is always tested.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "arena/collision_record.h"
+#include "arena/float4.h"
 
+// The lows first, then the highs, so that two records' bounds are compared
+// with one comparison of four lanes.
 struct RecordBounds {
-  float minX, maxX, minZ, maxZ;
+  float minX, minZ, maxX, maxZ;
 };
 
 namespace record_bounds {
@@ -28,7 +33,7 @@ namespace record_bounds {
 constexpr float kMargin = 1.0f / 64.0f;
 constexpr float kReach = 30000.0f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr RecordBounds kUnlimited = {-kInf, kInf, -kInf, kInf};
+constexpr RecordBounds kUnlimited = {-kInf, -kInf, kInf, kInf};
 
 inline float Lo(float a, float b) { return a < b ? a : b; }
 inline float Hi(float a, float b) { return a < b ? b : a; }
@@ -43,23 +48,55 @@ RecordBounds WallBounds(const CollisionRecord& r);
 
 }  // namespace record_bounds
 
+namespace record_bounds {
+
+inline Float4 Load(const RecordBounds& b) { return float4::Load(&b.minX); }
+
+constexpr Float4 kLowsNegated = {-1.0f, -1.0f, 1.0f, 1.0f};
+
+inline RecordBounds Store(Float4 v) {
+  RecordBounds b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+}  // namespace record_bounds
+
+// A sphere's start and end lie next to each other, followed by its radius:
+// one load takes the end and the start's x, another the start and the radius.
+static_assert(offsetof(CollisionRecord, m_vStart) == offsetof(CollisionRecord, m_vEnd) + 12);
+static_assert(offsetof(CollisionRecord, m_fRadius) == offsetof(CollisionRecord, m_vStart) + 12);
+
 inline RecordBounds BoundsOf(const CollisionRecord& r) {
   using namespace record_bounds;
   if (r.m_cShape != SHAPE_SPHERE) return IsWallCode(r.m_cShape) ? WallBounds(r) : kUnlimited;
-  const D3DXVECTOR3& s = r.m_vStart;
-  const D3DXVECTOR3& e = r.m_vEnd;
+  // Lo and Hi of the start and end on x and z, grown by the radius and the
+  // margin.
+  const Float4 end = float4::Load(&r.m_vEnd.x);      // e.x e.y e.z s.x
+  const Float4 start = float4::Load(&r.m_vStart.x);  // s.x s.y s.z radius
+  const Float4 s = __builtin_shufflevector(start, start, 0, 2, 0, 2);
+  const Float4 e = __builtin_shufflevector(end, end, 0, 2, 0, 2);
+  const Float4 ends = __builtin_shufflevector(float4::Lo(s, e), float4::Hi(s, e), 0, 1, 6, 7);
   const float grow = r.m_fRadius + kMargin;
-  const RecordBounds b = {Lo(s.x, e.x) - grow, Hi(s.x, e.x) + grow, Lo(s.z, e.z) - grow, Hi(s.z, e.z) + grow};
-  return (r.m_fRadius >= 0.0f) & WithinReach(b) ? b : kUnlimited;
+  const Float4 b = ends + float4::Splat(grow) * kLowsNegated;
+  // Within reach: -minX, -minZ, maxX and maxZ at most kReach, which a value
+  // that is not a number fails.
+  const bool within = float4::All(b * kLowsNegated <= float4::Splat(kReach));
+  return ((r.m_fRadius >= 0.0f) & within) ? Store(b) : kUnlimited;
 }
 
 // Bounds that cover both.
 inline RecordBounds Union(const RecordBounds& a, const RecordBounds& b) {
-  using record_bounds::Hi;
-  using record_bounds::Lo;
-  return {Lo(a.minX, b.minX), Hi(a.maxX, b.maxX), Lo(a.minZ, b.minZ), Hi(a.maxZ, b.maxZ)};
+  using namespace record_bounds;
+  const Float4 va = Load(a), vb = Load(b);
+  return Store(__builtin_shufflevector(float4::Lo(va, vb), float4::Hi(va, vb), 0, 1, 6, 7));
 }
 
 inline bool Separated(const RecordBounds& a, const RecordBounds& b) {
-  return (b.minX > a.maxX) | (a.minX > b.maxX) | (b.minZ > a.maxZ) | (a.minZ > b.maxZ);
+  using namespace record_bounds;
+  const Float4 va = Load(a), vb = Load(b);
+  // b.minX > a.maxX, b.minZ > a.maxZ, a.minX > b.maxX, a.minZ > b.maxZ
+  const Float4 lows = __builtin_shufflevector(vb, va, 0, 1, 4, 5);
+  const Float4 highs = __builtin_shufflevector(va, vb, 2, 3, 6, 7);
+  return float4::Any(lows > highs);
 }

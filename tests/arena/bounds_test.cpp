@@ -6,6 +6,7 @@
 #include <random>
 
 #include "arena/record_bounds.h"
+#include "arena/spheres_apart.h"
 #include "arena_fixture.h"
 
 namespace {
@@ -108,6 +109,66 @@ TEST_F(BoundsTest, ASphereWhoseBoundsAreApartFromAWallsFindsNoContact) {
   }
   EXPECT_GT(skipped, 50000);
   EXPECT_TRUE(Prompts().empty());
+}
+
+// Pairs that the cheap test finds apart through the whole step must be
+// rejected by the swept test at both levels. They are placed where the cheap
+// test just decides: their nearest offset at the threshold, give or take a
+// little, resting, jiggling or moving, near the arena and far out.
+TEST_F(BoundsTest, SpheresFoundApartAreRejectedByTheSweptTest) {
+  Random random(13);
+  int apart = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const float scale = random.Pick(4) == 0 ? 30000.0f : 8.0f;
+    const float ra = random.Uniform(0.01f, 2.5f), rb = random.Uniform(0.01f, 2.5f);
+    const D3DXVECTOR3 as(random.Uniform(-scale, scale), random.Uniform(-1.0f, 1.0f), random.Uniform(-scale, scale));
+    // A's step and B's: none, a jiggle, or a real move.
+    auto step = [&]() {
+      switch (random.Pick(3)) {
+        case 0: return D3DXVECTOR3(0, 0, 0);
+        case 1: return D3DXVECTOR3(random.Uniform(-1e-4f, 1e-4f), 0, random.Uniform(-1e-4f, 1e-4f));
+        default: return D3DXVECTOR3(random.Uniform(-0.5f, 0.5f), 0, random.Uniform(-0.5f, 0.5f));
+      }
+    };
+    const D3DXVECTOR3 ae = as + step();
+    // B's start at a distance from A's start where the cheap test's
+    // threshold lies, in any direction.
+    const float angle = random.Uniform(0.0f, 6.2831855f);
+    const float reach = (ra + rb) * random.Uniform(1.0f, 1.006f) + random.Uniform(0.0f, 0.05f);
+    D3DXVECTOR3 bs = as + D3DXVECTOR3(reach * std::cos(angle), random.Uniform(-1.0f, 1.0f), reach * std::sin(angle));
+    bs.x = random.Near(bs.x);
+    bs.z = random.Near(bs.z);
+    const D3DXVECTOR3 be = random.Pick(2) == 0 ? bs + (ae - as) : bs + step();
+    CollisionRecord a = SphereRecord(as, ae, ra), b = SphereRecord(bs, be, rb);
+    if (!SpheresApartThroughTheStep(&a, &b)) continue;
+    ++apart;
+    for (int top = 0; top < 2; ++top) {
+      CollisionCandidate c{0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, &a, &b};
+      g_CollisionWorld.TestSphereSphere(&c, top, 0);
+      ASSERT_LE(c.m_fScore, 0.0f) << i;
+      ASSERT_TRUE(c.m_fT >= 0.0f && c.m_fT <= 1.0f) << i;
+    }
+  }
+  EXPECT_GT(apart, 100000);  // the test does pass over pairs, also near its threshold
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(BoundsTest, TheApartTestLeavesOutWhatItCannotJudge) {
+  const float nan = std::nanf("");
+  const CollisionRecord near = SphereRecord({0, 0, 0}, {0, 0, 0}, 0.75f);
+  const CollisionRecord cases[] = {
+      SphereRecord({40000, 0, 0}, {40000, 0, 0}, 0.75f),  // beyond reach
+      SphereRecord({nan, 0, 5}, {5, 0, 5}, 0.75f),
+      SphereRecord({5, 0, 5}, {5, 0, 5}, nan),
+      SphereRecord({5, 0, 5}, {5, 0, 5}, -1.0f),  // a radius sum below zero
+      SphereRecord({50, 0, 0}, {50, 0, 0}, 5000.0f),  // beyond the swept test's limit
+  };
+  for (const CollisionRecord& far : cases) {
+    EXPECT_FALSE(SpheresApartThroughTheStep(&near, &far));
+    EXPECT_FALSE(SpheresApartThroughTheStep(&far, &near));
+  }
+  const CollisionRecord apart = SphereRecord({5, 0, 0}, {5, 0, 0}, 0.75f);
+  EXPECT_TRUE(SpheresApartThroughTheStep(&near, &apart));
 }
 
 TEST_F(BoundsTest, RecordsBeyondReachOrNotANumberAreNeverSkipped) {

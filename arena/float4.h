@@ -1,0 +1,52 @@
+// Four floats worked on at once, for the hot loops of the collision pass and
+// the record refresh. Each lane is plain IEEE single precision, operation for
+// operation as the scalar code would do it, so the results are bit for bit
+// those of the scalar code; only the number of instructions changes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+namespace float4 {
+
+inline Float4 Load(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Three floats into lanes 0 to 2; lane 3 is 0.
+inline Float4 Load3(const float* p) {
+  Float4 v = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::memcpy(&v, p, 3 * sizeof(float));
+  return v;
+}
+
+inline void Store3(float* p, Float4 v) { std::memcpy(p, &v, 3 * sizeof(float)); }
+
+inline Float4 Splat(float f) { return Float4{f, f, f, f}; }
+
+// a < b ? a : b and a < b ? b : a, lane by lane: the scalar Lo and Hi, also
+// for zeros of either sign and for values that are not numbers (minps and
+// maxps return their second operand unless the comparison holds).
+// Any and All: whether any or every lane of a comparison holds.
+#if defined(__SSE2__)
+inline Float4 Lo(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
+inline Float4 Hi(Float4 a, Float4 b) { return _mm_max_ps(b, a); }
+inline bool Any(Int4 m) { return _mm_movemask_ps(__m128(m)) != 0; }
+inline bool All(Int4 m) { return _mm_movemask_ps(__m128(m)) == 0xF; }
+#else
+inline Float4 Lo(Float4 a, Float4 b) { return a < b ? a : b; }
+inline Float4 Hi(Float4 a, Float4 b) { return a < b ? b : a; }
+inline bool Any(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+inline bool All(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
+#endif
+
+}  // namespace float4
