@@ -9,6 +9,9 @@
 namespace platform::backend {
 
 bool SdlVideo::Start() {
+  // A click that gives a window the focus is a click in it too, as on the
+  // platform: by default SDL drops a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Windows show their pixels through the window system's own framebuffer
   // (shared memory on X11), not through an OpenGL texture: on a software
   // OpenGL driver that round trip costs more than drawing the frame.

@@ -74,7 +74,34 @@ void PumpEvents() {
   g_pumping = false;
 }
 
-void InjectEvent(const backend::Event& event) { g_events.push_back(event); }
+void InjectEvent(const backend::Event& event, bool front) {
+  if (front)
+    g_events.push_front(event);
+  else
+    g_events.push_back(event);
+}
+
+bool IsInputEvent(const backend::Event& e) {
+  switch (e.type) {
+    case backend::Event::kMouseMove:
+    case backend::Event::kMouseDown:
+    case backend::Event::kMouseUp:
+    case backend::Event::kKeyDown:
+    case backend::Event::kKeyUp: return true;
+    default: return false;
+  }
+}
+
+bool TakePendingInput(uint32_t window, backend::Event* event) {
+  for (auto it = g_events.begin(); it != g_events.end(); ++it) {
+    if (it->window != window) continue;
+    if (!IsInputEvent(*it) && it->type != backend::Event::kClose && it->type != backend::Event::kFocusLost) continue;
+    *event = *it;
+    g_events.erase(it);
+    return true;
+  }
+  return false;
+}
 
 void SendPendingPaints() {
   for (Window* w : AllWindows())
