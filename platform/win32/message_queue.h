@@ -35,6 +35,11 @@ class ModalScope {
 };
 bool InModalLoop();
 
+// A quit asked (Ctrl+C, SIGTERM) that has not been carried out yet: the
+// modal loops end when they see it, and once none runs the program's windows
+// are closed as the user would close them.
+bool QuitPending();
+
 // Forgets the posted messages of a destroyed window.
 void DropMessagesFor(HWND hWnd);
 

@@ -116,7 +116,8 @@ UINT RunMenuLoop(HWND h, backend::MenuTrack& track) {
     InjectEvent(e);
     PumpEvents();
     SendPendingPaints();
-    if (mine && e.type == backend::Event::kFocusLost) return 0;  // menus close with their window's focus
+    // Menus close with their window's focus, and give way to a quit.
+    if ((mine && e.type == backend::Event::kFocusLost) || QuitPending()) return 0;
     if ((w = FindWindowRecord(h)) && mine) Show(*w, track);
   }
 }
