@@ -1,4 +1,5 @@
 // The pair pass and the two swept tests.
+#include <bit>
 #include <cmath>
 
 #include "arena/collision_world.h"
@@ -112,31 +113,42 @@ void CollisionWorld::DetectAndResolve() {
   int resolved = 0;
   const int n = m_nBodyRecs;
   TakeAllBounds();
-  m_Pairs.Find(m_BodyBounds, n);
-  m_nMoved = 0;
   m_bPassRunning = true;
   for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
     // An inactive A, or B the same body as A, would be passed over; of the
-    // later bodies only those whose bounds are near A's can touch it.
+    // later bodies only those whose bounds are near A's can touch it. Their
+    // bounds are compared as the pass reaches them, four at a time, and
+    // again after each response, which moves bodies.
     if (a->m_cLevel == LEVEL_INACTIVE) continue;
-    for (int j = m_Pairs.Next(i, i + 1, n); j < n; j = m_Pairs.Next(i, j + 1, n)) {
-      CollisionRecord* b = &m_Bodies[j];
-      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-      TestPair(&work, a, b, 1);
-      if (!(work.m_fScore > 0.0f)) continue;
-      Descend(a, b, &work, &kept);
-      if (kept.m_fScore > 0.0f) {
-        if (a->m_cLevel != 0 || b->m_cLevel != 0) {
-          ErrorPrompt(397);
-          m_bPassRunning = false;
-          return;
+    BodyPairs::Spread bounds = m_Pairs.Of(i);
+    int block = (i + 1) / 4 * 4;
+    unsigned near = m_Pairs.Near(bounds, block, n) & (~0u << ((i + 1) % 4));
+    for (;;) {
+      while (near != 0) {
+        const int j = block + std::countr_zero(near);
+        near &= near - 1;
+        CollisionRecord* b = &m_Bodies[j];
+        if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+        TestPair(&work, a, b, 1);
+        if (!(work.m_fScore > 0.0f)) continue;
+        Descend(a, b, &work, &kept);
+        if (kept.m_fScore > 0.0f) {
+          if (a->m_cLevel != 0 || b->m_cLevel != 0) {
+            ErrorPrompt(397);
+            m_bPassRunning = false;
+            return;
+          }
+          ResolveCollision(&kept, resolved);
+          resolved += 1;
+          kept.m_fScore = -1.0f;
+          bounds = m_Pairs.Of(i);
+          near = m_Pairs.Near(bounds, block, n) & (~0u << (j + 1 - block));
         }
-        ResolveCollision(&kept, resolved);
-        RefreshMovedPairs();
-        resolved += 1;
-        kept.m_fScore = -1.0f;
       }
+      block += 4;
+      if (block >= n) break;
+      near = m_Pairs.Near(bounds, block, n);
     }
   }
   m_bPassRunning = false;

@@ -14,12 +14,9 @@ CollisionWorld::CollisionWorld()
       m_Prims{},
       m_nCollisions(0),
       m_fMaxImpulse(0.0f),
-      m_BodyBounds{},
-      m_PrimBounds{},
       m_Pairs{},
-      m_bPassRunning(false),
-      m_nMoved(0),
-      m_Moved{} {}
+      m_PrimBounds{},
+      m_bPassRunning(false) {}
 
 CollisionRecord* CollisionWorld::BeginEntry(ArenaObject* object, long bodiesFull, long primsFull) {
   bool fits = true;
@@ -190,27 +187,13 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
   }
   RefreshRecords(object, body, prim, shape, count, snap);
   if (m_bPassRunning) {
-    const int index = static_cast<int>(body - m_Bodies);
-    m_BodyBounds[index] = BoundsOf(*body);
+    m_Pairs.Take(static_cast<int>(body - m_Bodies), BoundsOf(*body));
     for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
-    bool noted = false;
-    for (int k = 0; k < m_nMoved; ++k) noted |= m_Moved[k] == index;
-    if (!noted && m_nMoved < 4) {
-      m_Moved[m_nMoved++] = index;
-    } else if (!noted) {
-      // More bodies moved than one contact moves: find every pair again.
-      m_Pairs.Find(m_BodyBounds, m_nBodyRecs);
-    }
   }
 }
 
-void CollisionWorld::RefreshMovedPairs() {
-  for (int k = 0; k < m_nMoved; ++k) m_Pairs.Refresh(m_BodyBounds, m_nBodyRecs, m_Moved[k]);
-  m_nMoved = 0;
-}
-
 void CollisionWorld::TakeAllBounds() {
-  for (int i = 0; i < m_nBodyRecs; ++i) m_BodyBounds[i] = BoundsOf(m_Bodies[i]);
+  for (int i = 0; i < m_nBodyRecs; ++i) m_Pairs.Take(i, BoundsOf(m_Bodies[i]));
   for (int i = 0; i < m_nPrimRecs; ++i) m_PrimBounds[i] = BoundsOf(m_Prims[i]);
 }
 

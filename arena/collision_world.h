@@ -53,16 +53,11 @@ class CollisionWorld {
  private:
   // The records' bounds, by table index: taken afresh when the pair pass
   // starts and kept up to date while it runs, as the response moves objects.
-  RecordBounds m_BodyBounds[kMaxBodies];
-  RecordBounds m_PrimBounds[kMaxPrims];
   BodyPairs m_Pairs;
+  RecordBounds m_PrimBounds[kMaxPrims];
   bool m_bPassRunning;
-  // The bodies the response moved, whose pairs are found again after it.
-  int m_nMoved;
-  int m_Moved[4];
 
   void TakeAllBounds();
-  void RefreshMovedPairs();
   bool IsUsedBody(const CollisionRecord* record) const;
   bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);

@@ -36,15 +36,18 @@ inline Float4 Splat(float f) { return Float4{f, f, f, f}; }
 // a < b ? a : b and a < b ? b : a, lane by lane: the scalar Lo and Hi, also
 // for zeros of either sign and for values that are not numbers (minps and
 // maxps return their second operand unless the comparison holds).
-// Any and All: whether any or every lane of a comparison holds.
+// Mask: one bit for each lane of a comparison that holds, lane 0 lowest;
+// Any and All: whether any or every lane holds.
 #if defined(__SSE2__)
 inline Float4 Lo(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
 inline Float4 Hi(Float4 a, Float4 b) { return _mm_max_ps(b, a); }
+inline int Mask(Int4 m) { return _mm_movemask_ps(__m128(m)); }
 inline bool Any(Int4 m) { return _mm_movemask_ps(__m128(m)) != 0; }
 inline bool All(Int4 m) { return _mm_movemask_ps(__m128(m)) == 0xF; }
 #else
 inline Float4 Lo(Float4 a, Float4 b) { return a < b ? a : b; }
 inline Float4 Hi(Float4 a, Float4 b) { return a < b ? b : a; }
+inline int Mask(Int4 m) { return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8); }
 inline bool Any(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool All(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
 #endif
