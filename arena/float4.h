@@ -30,6 +30,7 @@ inline Float4 Load3(const float* p) {
 }
 
 inline void Store3(float* p, Float4 v) { std::memcpy(p, &v, 3 * sizeof(float)); }
+inline void Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
 inline Float4 Splat(float f) { return Float4{f, f, f, f}; }
 
