@@ -82,24 +82,27 @@ void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, Col
   auto* primsB = static_cast<CollisionRecord*>(bodyB->m_pLink);
   // A body whose primitive range is empty or leaves the used records is
   // tested no further.
-  if (!usable || !IsUsedPrimRange(primsA, bodyA->m_nChildren) ||
-      !IsUsedPrimRange(primsB, bodyB->m_nChildren))
-    return;
+  if (!usable) return;
+  const PrimRange& rangeA = RangeOf(bodyA);
+  if (!rangeA.usable) return;
+  const PrimRange& rangeB = RangeOf(bodyB);
+  if (!rangeB.usable) return;
   if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
   if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
 
+  // Records apart from all of the other body's are apart from each of them:
+  // the tests would find no contact.
+  if (Separated(rangeA.all, rangeB.all)) return;
   const RecordBounds* boundsA = &m_PrimBounds[primsA - m_Prims];
   const RecordBounds* boundsB = &m_PrimBounds[primsB - m_Prims];
-  RecordBounds allB = boundsB[0];
-  for (int j = 1; j < bodyB->m_nChildren; ++j) allB = Union(allB, boundsB[j]);
   for (int i = 0; i < bodyA->m_nChildren; ++i) {
     CollisionRecord* a = &primsA[i];
-    if (Separated(boundsA[i], allB)) continue;  // apart from all of B's
+    if (Separated(boundsA[i], rangeB.all)) continue;
     for (int j = 0; j < bodyB->m_nChildren; ++j) {
       CollisionRecord* b = &primsB[j];
       if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
       if (a->m_cLevel == LEVEL_INACTIVE) break;
-      if (Separated(boundsA[i], boundsB[j])) continue;  // the test would find no contact
+      if (Separated(boundsA[i], boundsB[j])) continue;
       TestPair(work, a, b, 0);
       if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
     }

@@ -16,7 +16,10 @@ CollisionWorld::CollisionWorld()
       m_fMaxImpulse(0.0f),
       m_Pairs{},
       m_PrimBounds{},
-      m_bPassRunning(false) {}
+      m_bPassRunning(false),
+      m_PrimRanges{},
+      m_nPass(0),
+      m_nEpoch(0) {}
 
 CollisionRecord* CollisionWorld::BeginEntry(ArenaObject* object, long bodiesFull, long primsFull) {
   bool fits = true;
@@ -187,6 +190,7 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
   }
   RefreshRecords(object, body, prim, shape, count, snap);
   if (m_bPassRunning) {
+    m_nEpoch += 1;
     m_Pairs.Take(static_cast<int>(body - m_Bodies), BoundsOf(*body));
     for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
   }
@@ -194,7 +198,27 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
 
 void CollisionWorld::TakeAllBounds() {
   for (int i = 0; i < m_nBodyRecs; ++i) m_Pairs.Take(i, BoundsOf(m_Bodies[i]));
-  for (int i = 0; i < m_nPrimRecs; ++i) m_PrimBounds[i] = BoundsOf(m_Prims[i]);
+  m_nPass += 1;
+  m_nEpoch += 1;
+}
+
+const CollisionWorld::PrimRange& CollisionWorld::RangeOf(const CollisionRecord* body) {
+  PrimRange& range = m_PrimRanges[body - m_Bodies];
+  if (range.epoch == m_nEpoch) return range;
+  range.epoch = m_nEpoch;
+  auto* first = static_cast<const CollisionRecord*>(body->m_pLink);
+  const int count = body->m_nChildren;
+  range.usable = count >= 1 && IsUsedPrimRange(first, count);
+  if (range.usable) {
+    RecordBounds* bounds = &m_PrimBounds[first - m_Prims];
+    if (range.pass != m_nPass) {
+      range.pass = m_nPass;
+      for (int i = 0; i < count; ++i) bounds[i] = BoundsOf(first[i]);
+    }
+    range.all = bounds[0];
+    for (int i = 1; i < count; ++i) range.all = Union(range.all, bounds[i]);
+  }
+  return range;
 }
 
 void CollisionWorld::Clear() {
