@@ -1,6 +1,7 @@
 #include "d3dx8/mesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace platform::d3dx8 {
@@ -21,29 +22,54 @@ DWORD FvfVertexSize(DWORD fvf) {
   return size;
 }
 
-Mesh* Mesh::Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces) {
+Mesh* Mesh::Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces, DWORD options) {
   DWORD vertexSize = FvfVertexSize(fvf);
-  if (device == nullptr || vertexSize == 0 || numFaces == 0 || numVertices == 0 ||
-      numVertices > 0x10000) {
+  DWORD maxVertices = (options & D3DXMESH_32BIT) ? 0x10000000u : 0x10000u;
+  if (device == nullptr || vertexSize == 0 || numFaces == 0 || numVertices == 0 || numVertices > maxVertices ||
+      numFaces > 0x10000000u) {
     return nullptr;
   }
   try {
-    return new Mesh(device, fvf, vertexSize, numVertices, numFaces);
+    return new Mesh(device, fvf, vertexSize, numVertices, numFaces, options);
   } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
     return nullptr;
   }
 }
 
-Mesh::Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices,
-           DWORD numFaces)
+Mesh::Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces,
+           DWORD options)
     : device_(device),
       fvf_(fvf),
       vertex_size_(vertexSize),
       num_vertices_(numVertices),
+      options_(options),
+      index_size_((options & D3DXMESH_32BIT) ? 4 : 2),
       vertices_(static_cast<size_t>(vertexSize) * numVertices, 0),
-      indices_(static_cast<size_t>(numFaces) * 3, 0),
+      indices_(static_cast<size_t>(numFaces) * 3 * index_size_, 0),
       attributes_(numFaces, 0) {
   device_->AddRef();
+}
+
+DWORD Mesh::Index(size_t k) const {
+  if (index_size_ == 2) {
+    WORD v;
+    std::memcpy(&v, indices_.data() + k * 2, 2);
+    return v;
+  }
+  DWORD v;
+  std::memcpy(&v, indices_.data() + k * 4, 4);
+  return v;
+}
+
+void Mesh::SetIndex(size_t k, DWORD v) {
+  if (index_size_ == 2) {
+    WORD w = static_cast<WORD>(v);
+    std::memcpy(indices_.data() + k * 2, &w, 2);
+  } else {
+    std::memcpy(indices_.data() + k * 4, &v, 4);
+  }
 }
 
 Mesh::~Mesh() { device_->Release(); }
@@ -67,19 +93,26 @@ HRESULT Mesh::DrawSubset(DWORD attribId) {
 }
 
 HRESULT Mesh::DrawFaces(DWORD first, DWORD count) {
-  const WORD* begin = indices_.data() + static_cast<size_t>(first) * 3;
-  const WORD* end = begin + static_cast<size_t>(count) * 3;
-  auto [lo, hi] = std::minmax_element(begin, end);
-  if (*hi >= num_vertices_) return kInvalidCall;  // an index written past the vertices
+  const size_t from = static_cast<size_t>(first) * 3, to = from + static_cast<size_t>(count) * 3;
+  DWORD lo = 0xFFFFFFFFu, hi = 0;
+  for (size_t k = from; k < to; ++k) {
+    DWORD i = Index(k);
+    lo = std::min(lo, i);
+    hi = std::max(hi, i);
+  }
+  if (hi >= num_vertices_) return kInvalidCall;  // an index written past the vertices
   HRESULT hr = device_->SetVertexShader(fvf_);
   if (FAILED(hr)) return hr;
-  return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, *lo, *hi - *lo + 1u, count, begin,
-                                          D3DFMT_INDEX16, vertices_.data(), vertex_size_);
+  return device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, lo, hi - lo + 1u, count,
+                                         indices_.data() + from * index_size_,
+                                         index_size_ == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices_.data(),
+                                         vertex_size_);
 }
 
 DWORD Mesh::GetNumFaces() { return static_cast<DWORD>(attributes_.size()); }
 DWORD Mesh::GetNumVertices() { return num_vertices_; }
 DWORD Mesh::GetFVF() { return fvf_; }
+DWORD Mesh::GetOptions() { return options_; }
 DWORD Mesh::GetNumBytesPerVertex() { return vertex_size_; }
 
 HRESULT Mesh::GetDevice(IDirect3DDevice8** ppDevice) {
@@ -98,7 +131,7 @@ HRESULT Mesh::UnlockVertexBuffer() { return D3D_OK; }
 
 HRESULT Mesh::LockIndexBuffer(DWORD, BYTE** ppData) {
   if (ppData == nullptr) return E_INVALIDARG;
-  *ppData = reinterpret_cast<BYTE*>(indices_.data());
+  *ppData = indices_.data();
   return D3D_OK;
 }
 HRESULT Mesh::UnlockIndexBuffer() { return D3D_OK; }

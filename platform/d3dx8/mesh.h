@@ -1,6 +1,6 @@
-// The mesh object behind ID3DXMesh: vertices of one FVF, 16-bit indices
-// (three per face) and one attribute per face, drawn through the device it was
-// made on.
+// The mesh object behind ID3DXMesh: vertices of one FVF, 16- or 32-bit
+// indices (three per face) and one attribute per face, drawn through the
+// device it was made on.
 #pragma once
 
 #include <vector>
@@ -24,14 +24,16 @@ DWORD FvfVertexSize(DWORD fvf);
 class Mesh final : public com::Object<ID3DXMesh> {
  public:
   // A mesh of zeroed vertices, indices and attributes, holding one reference
-  // and one on the device. Null (nothing allocated) for a null device, an FVF
-  // without a position, no faces, or more vertices than 16-bit indices reach.
-  static Mesh* Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces);
+  // and one on the device; 32-bit indices with D3DXMESH_32BIT in options.
+  // Null (nothing allocated) for a null device, an FVF without a position,
+  // no faces, more vertices than its indices reach, or too little memory.
+  static Mesh* Create(IDirect3DDevice8* device, DWORD fvf, DWORD numVertices, DWORD numFaces, DWORD options = 0);
 
   HRESULT DrawSubset(DWORD attribId) override;
   DWORD GetNumFaces() override;
   DWORD GetNumVertices() override;
   DWORD GetFVF() override;
+  DWORD GetOptions() override;
   DWORD GetNumBytesPerVertex() override;
   HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   HRESULT LockVertexBuffer(DWORD flags, BYTE** ppData) override;
@@ -46,11 +48,15 @@ class Mesh final : public com::Object<ID3DXMesh> {
 
   // Direct access for the library's own builders.
   BYTE* Vertices() { return vertices_.data(); }
-  WORD* Indices() { return indices_.data(); }
+  WORD* Indices() { return reinterpret_cast<WORD*>(indices_.data()); }     // 16-bit meshes
+  DWORD* Indices32() { return reinterpret_cast<DWORD*>(indices_.data()); }  // 32-bit meshes
+  bool Has32BitIndices() const { return index_size_ == 4; }
+  DWORD Index(size_t k) const;
+  void SetIndex(size_t k, DWORD v);
   DWORD* Attributes() { return attributes_.data(); }
 
  private:
-  Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces);
+  Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD vertexSize, DWORD numVertices, DWORD numFaces, DWORD options);
   ~Mesh() override;
 
   // Draws faces [first, first + count) in one call.
@@ -60,8 +66,10 @@ class Mesh final : public com::Object<ID3DXMesh> {
   DWORD fvf_;
   DWORD vertex_size_;
   DWORD num_vertices_;
+  DWORD options_;
+  DWORD index_size_;  // 2 or 4 bytes
   std::vector<BYTE> vertices_;
-  std::vector<WORD> indices_;
+  std::vector<BYTE> indices_;
   std::vector<DWORD> attributes_;
 };
 

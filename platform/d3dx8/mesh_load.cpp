@@ -1,309 +1,319 @@
-// Meshes from .x files: every Mesh of the file, inside its frames' transforms,
-// merged into one mesh with one subset per material.
-#include <cmath>
+// Meshes from .x data: one Mesh data object (D3DXLoadMeshFromXof), or every
+// Mesh of a file placed by its frames' transforms and merged into one mesh
+// (D3DXLoadMeshFromX), with one attribute per material. The file is read
+// through the .x file interface; the mesh's buffers are filled straight
+// from the file's data.
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <new>
+#include <vector>
 
-#include "d3dx8/whole_file.h"
 #include "d3dx8/mesh.h"
-#include "d3dx8/xfile_text.h"
+#include "d3dx8/mesh_part.h"
 
 namespace platform::d3dx8 {
 namespace {
 
-struct Material {
-  D3DMATERIAL8 m{};
-  std::string texture;
-  bool has_texture = false;
+constexpr DWORD kNoFace = 0xFFFFFFFFu;
+
+void ClearOutputs(LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, DWORD* count, LPD3DXMESH* mesh) {
+  if (adjacency) *adjacency = nullptr;
+  if (materials) *materials = nullptr;
+  if (count) *count = 0;
+  if (mesh) *mesh = nullptr;
+}
+
+// Every Mesh below a data object, the frames' transforms applied: a
+// frame's own transform first, then its parent's.
+HRESULT CollectMeshes(IDirectXFileData* o, const D3DXMATRIX& parent, std::vector<MeshPart>* parts) {
+  const GUID* type = nullptr;
+  if (FAILED(o->GetType(&type)) || type == nullptr) return D3DXERR_INVALIDDATA;
+  if (*type == TID_D3DRMMesh) {
+    parts->emplace_back();
+    return ReadMeshPart(o, parent, &parts->back());
+  }
+  if (*type != TID_D3DRMFrame) return D3D_OK;
+  std::vector<IDirectXFileData*> children;
+  IDirectXFileObject* child = nullptr;
+  while (SUCCEEDED(o->GetNextObject(&child))) {
+    IDirectXFileData* d = nullptr;
+    if (SUCCEEDED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(&d)))) children.push_back(d);
+    child->Release();
+  }
+  D3DXMATRIX world = parent;
+  HRESULT hr = D3D_OK;
+  for (IDirectXFileData* d : children) {
+    const GUID* t = nullptr;
+    if (SUCCEEDED(d->GetType(&t)) && t && *t == TID_D3DRMFrameTransformMatrix) {
+      DWORD size = 0;
+      void* data = nullptr;
+      // A transform shorter than its 16 floats is damage, not a matrix.
+      if (FAILED(d->GetData(nullptr, &size, &data)) || size < sizeof(D3DMATRIX)) {
+        hr = D3DXERR_INVALIDDATA;
+        break;
+      }
+      D3DXMATRIX local;
+      std::memcpy(&local.m[0][0], data, sizeof(D3DMATRIX));
+      D3DXMatrixMultiply(&world, &local, &parent);
+      break;
+    }
+  }
+  for (IDirectXFileData* d : children) {
+    if (SUCCEEDED(hr)) hr = CollectMeshes(d, world, parts);
+    d->Release();
+  }
+  return hr;
+}
+
+// Normals go through the inverse transpose of the world matrix.
+D3DXMATRIX NormalMatrix(const D3DXMATRIX& world) {
+  D3DXMATRIX inverse, out;
+  if (D3DXMatrixInverse(&inverse, nullptr, &world) == nullptr) return world;
+  D3DXMatrixTranspose(&out, &inverse);
+  return out;
+}
+
+struct Layout {
+  DWORD fvf = D3DFVF_XYZ;
+  DWORD stride = 12, normal = 0, color = 0, uv = 0;  // offsets, 0 when absent
 };
 
-struct Vertex {
-  float pos[3], normal[3], uv[2];
-  DWORD color;
-};
-
-struct Builder {
-  std::vector<Vertex> vertices;
-  std::vector<DWORD> indices;     // three per face
-  std::vector<DWORD> attributes;  // one per face
-  std::vector<DWORD> corners;     // the position of each index, for the adjacency
-  std::vector<Material> materials;
-  std::map<std::string, Material> named;  // materials at the top of the file
-  bool normals = false, uvs = false, colors = false;
-  size_t positions = 0;
-};
-
-Material ReadMaterial(const XObject& o) {
-  Material mat;
-  const std::vector<double>& n = o.numbers;
-  auto at = [&](size_t i) { return i < n.size() ? (float)n[i] : 0.0f; };
-  mat.m.Diffuse = {at(0), at(1), at(2), at(3)};
-  mat.m.Power = at(4);
-  mat.m.Specular = {at(5), at(6), at(7), 1.0f};
-  mat.m.Emissive = {at(8), at(9), at(10), 1.0f};
-  for (const XObject& c : o.children)
-    if (c.type == "TextureFilename" && !c.strings.empty()) {
-      mat.texture = c.strings[0];
-      mat.has_texture = true;
-    }
-  return mat;
+Layout LayoutFor(const std::vector<MeshPart>& parts) {
+  bool normals = false, colors = false, uvs = false;
+  for (const MeshPart& p : parts) {
+    normals |= p.normal_data != nullptr;
+    colors |= !p.colors.empty();
+    uvs |= p.uv_data != nullptr;
+  }
+  Layout l;
+  if (normals) { l.fvf |= D3DFVF_NORMAL; l.normal = l.stride; l.stride += 12; }
+  if (colors) { l.fvf |= D3DFVF_DIFFUSE; l.color = l.stride; l.stride += 4; }
+  if (uvs) { l.fvf |= D3DFVF_TEX1; l.uv = l.stride; l.stride += 8; }
+  return l;
 }
 
-const XObject* Child(const XObject& o, const char* type) {
-  for (const XObject& c : o.children)
-    if (c.type == type) return &c;
-  return nullptr;
-}
-
-// One Mesh object, its positions through `world`.
-bool AddMesh(const XObject& mesh, const float world[4][4], Builder& b, std::string* why) {
-  const std::vector<double>& n = mesh.numbers;
-  size_t i = 0;
-  auto next = [&](double* v) {
-    if (i >= n.size()) return false;
-    *v = n[i++];
-    return true;
-  };
-  double count;
-  if (!next(&count) || count < 0 || count > 65536 || i + (size_t)count * 3 > n.size()) {
-    *why = "bad vertex list";
-    return false;
-  }
-  size_t nv = (size_t)count;
-  std::vector<float> pos(nv * 3);
-  for (size_t k = 0; k < nv * 3; ++k) pos[k] = (float)n[i++];
-  double faces;
-  if (!next(&faces) || faces < 0 || faces > 1e7) {
-    *why = "bad face list";
-    return false;
-  }
-  std::vector<std::vector<DWORD>> polys((size_t)faces);
-  for (auto& p : polys) {
-    double k;
-    if (!next(&k) || k < 3 || k > 64) {
-      *why = "bad face";
-      return false;
+void FillVertices(const MeshPart& part, const Layout& l, BYTE* out) {
+  const D3DXMATRIX normal_matrix = part.moved ? NormalMatrix(part.world) : part.world;
+  const bool split = !part.vertex_position.empty();
+  for (uint32_t v = 0; v < part.vertices; ++v, out += l.stride) {
+    const uint32_t pos = split ? part.vertex_position[v] : v;
+    const uint8_t* src = part.position_data + static_cast<size_t>(pos) * 12;
+    if (part.moved) {
+      D3DXVECTOR3 p(ReadF32(src), ReadF32(src + 4), ReadF32(src + 8)), q;
+      D3DXVec3TransformCoord(&q, &p, &part.world);
+      std::memcpy(out, &q.x, 12);
+    } else {
+      std::memcpy(out, src, 12);
     }
-    for (int j = 0; j < (int)k; ++j) {
-      double v;
-      if (!next(&v) || v < 0 || v >= (double)nv) {
-        *why = "face index out of range";
-        return false;
-      }
-      p.push_back((DWORD)v);
-    }
-  }
-  // Per-corner normals (their own index lists), per-position texture
-  // coordinates and colours.
-  std::vector<float> normals;
-  std::vector<std::vector<DWORD>> normal_faces;
-  if (const XObject* mn = Child(mesh, "MeshNormals")) {
-    const std::vector<double>& m = mn->numbers;
-    size_t j = 0, nn = m.empty() ? 0 : (size_t)m[j++];
-    if (j + nn * 3 <= m.size()) {
-      for (size_t k = 0; k < nn * 3; ++k) normals.push_back((float)m[j++]);
-      size_t nf = j < m.size() ? (size_t)m[j++] : 0;
-      for (size_t f = 0; f < nf && j < m.size(); ++f) {
-        size_t c = (size_t)m[j++];
-        std::vector<DWORD> idx;
-        for (size_t q = 0; q < c && j < m.size(); ++q) idx.push_back((DWORD)m[j++]);
-        normal_faces.push_back(idx);
+    if (l.normal && part.normal_data) {
+      const uint8_t* n = part.normal_data + static_cast<size_t>(split ? part.vertex_normal[v] : pos) * 12;
+      if (part.moved) {
+        D3DXVECTOR3 a(ReadF32(n), ReadF32(n + 4), ReadF32(n + 8)), b;
+        D3DXVec3TransformNormal(&b, &a, &normal_matrix);
+        D3DXVec3Normalize(&b, &b);
+        std::memcpy(out + l.normal, &b.x, 12);
+      } else {
+        std::memcpy(out + l.normal, n, 12);
       }
     }
-  }
-  std::vector<float> uv(nv * 2, 0.0f);
-  bool has_uv = false;
-  if (const XObject* tc = Child(mesh, "MeshTextureCoords")) {
-    const std::vector<double>& m = tc->numbers;
-    if (!m.empty() && (size_t)m[0] == nv && m.size() >= 1 + nv * 2) {
-      for (size_t k = 0; k < nv * 2; ++k) uv[k] = (float)m[1 + k];
-      has_uv = true;
+    if (l.color) {
+      DWORD c = part.colors.empty() ? 0xFFFFFFFFu : part.colors[pos];
+      std::memcpy(out + l.color, &c, 4);
     }
+    if (l.uv && part.uv_data) std::memcpy(out + l.uv, part.uv_data + static_cast<size_t>(pos) * 8, 8);
   }
-  std::vector<DWORD> color(nv, 0xFFFFFFFF);
-  bool has_color = false;
-  if (const XObject* vc = Child(mesh, "MeshVertexColors")) {
-    const std::vector<double>& m = vc->numbers;
-    size_t cnt = m.empty() ? 0 : (size_t)m[0];
-    for (size_t k = 0; k < cnt && 1 + k * 5 + 4 < m.size(); ++k) {
-      size_t v = (size_t)m[1 + k * 5];
-      if (v >= nv) continue;
-      auto ch = [&](int c) { return (DWORD)std::lround(std::fmin(std::fmax(m[1 + k * 5 + 1 + c], 0.0), 1.0) * 255.0); };
-      color[v] = (ch(3) << 24) | (ch(0) << 16) | (ch(1) << 8) | ch(2);
-      has_color = true;
-    }
-  }
-  // Materials and the face attributes.
-  DWORD first_material = (DWORD)b.materials.size();
-  std::vector<DWORD> face_material(polys.size(), 0);
-  if (const XObject* ml = Child(mesh, "MeshMaterialList")) {
-    const std::vector<double>& m = ml->numbers;
-    size_t nf = m.size() > 1 ? (size_t)m[1] : 0;
-    for (size_t f = 0; f < polys.size(); ++f) {
-      size_t at = 2 + (f < nf ? f : nf - 1);  // a short list repeats its last entry
-      if (nf > 0 && at < m.size()) face_material[f] = (DWORD)m[at];
-    }
-    for (const XObject& c : ml->children) {
-      if (c.type == "Material") b.materials.push_back(ReadMaterial(c));
-      if (c.type != "&") continue;
-      auto it = b.named.find(c.name);
-      if (it != b.named.end()) b.materials.push_back(it->second);
-    }
-  }
-  if (b.materials.size() == first_material) {
-    Material white;
-    white.m.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    b.materials.push_back(white);
-  }
-  DWORD mats = (DWORD)b.materials.size() - first_material;
+}
 
-  // Corners become vertices: one per (position, normal) pair.
-  std::map<std::pair<DWORD, DWORD>, DWORD> made;
-  bool has_normals = !normal_faces.empty() && normal_faces.size() == polys.size();
-  for (size_t f = 0; f < polys.size(); ++f) {
-    std::vector<DWORD> corner;
-    for (size_t c = 0; c < polys[f].size(); ++c) {
-      DWORD p = polys[f][c];
-      DWORD ni = has_normals && c < normal_faces[f].size() ? normal_faces[f][c] : 0xFFFFFFFFu;
-      if (ni != 0xFFFFFFFFu && (size_t)ni * 3 + 2 >= normals.size()) ni = 0xFFFFFFFFu;
-      auto key = std::make_pair(p, ni);
-      auto it = made.find(key);
-      if (it == made.end()) {
-        Vertex v{};
-        float x = pos[p * 3], y = pos[p * 3 + 1], z = pos[p * 3 + 2];
-        for (int k = 0; k < 3; ++k) v.pos[k] = x * world[0][k] + y * world[1][k] + z * world[2][k] + world[3][k];
-        if (ni != 0xFFFFFFFFu) {
-          float nx = normals[ni * 3], ny = normals[ni * 3 + 1], nz = normals[ni * 3 + 2], l = 0;
-          for (int k = 0; k < 3; ++k) {
-            v.normal[k] = nx * world[0][k] + ny * world[1][k] + nz * world[2][k];
-            l += v.normal[k] * v.normal[k];
-          }
-          l = std::sqrt(l);
-          if (l > 0)
-            for (float& q : v.normal) q /= l;
-        }
-        v.uv[0] = uv[p * 2];
-        v.uv[1] = uv[p * 2 + 1];
-        v.color = color[p];
-        it = made.emplace(key, (DWORD)b.vertices.size()).first;
-        b.vertices.push_back(v);
+// Each polygon as a fan of triangles, its material as their attribute.
+void FillFaces(const MeshPart& part, DWORD first_vertex, DWORD first_material, DWORD material_count, Mesh* mesh,
+               size_t* face, std::vector<DWORD>* corner_positions, DWORD first_position) {
+  const uint8_t* p = part.face_data;
+  const uint32_t* corner = part.corner_vertex.data();
+  DWORD* attributes = mesh->Attributes();
+  for (uint32_t f = 0; f < part.polygons; ++f) {
+    uint32_t n = ReadU32(p);
+    DWORD material = 0;
+    if (part.face_materials > 0)
+      material = ReadU32(part.face_material_data + 4 * (f < part.face_materials ? f : part.face_materials - 1));
+    DWORD attribute = material_count > 0 ? first_material + material : 0;
+    for (uint32_t k = 1; k + 1 < n; ++k) {
+      const uint32_t ends[3] = {0, k, k + 1};
+      for (int e = 0; e < 3; ++e) {
+        mesh->SetIndex(*face * 3 + e, first_vertex + corner[ends[e]]);
+        if (corner_positions)
+          (*corner_positions)[*face * 3 + e] = first_position + ReadU32(p + 4 + ends[e] * 4);
       }
-      corner.push_back(it->second);
+      attributes[*face] = attribute;
+      ++*face;
     }
-    // A polygon becomes a fan of triangles.
-    for (size_t c = 1; c + 1 < corner.size(); ++c) {
-      b.indices.insert(b.indices.end(), {corner[0], corner[c], corner[c + 1]});
-      b.corners.insert(b.corners.end(), {(DWORD)(b.positions + polys[f][0]), (DWORD)(b.positions + polys[f][c]),
-                                         (DWORD)(b.positions + polys[f][c + 1])});
-      b.attributes.push_back(first_material + (face_material[f] < mats ? face_material[f] : 0));
+    corner += n;
+    p += 4 + n * 4;
+  }
+}
+
+// Faces that share an edge, by the file's positions: each directed edge
+// is listed under its first end, and a face's edge a->b meets the face
+// that has b->a.
+void FillAdjacency(const std::vector<DWORD>& corners, DWORD positions, DWORD* adjacency) {
+  const size_t faces = corners.size() / 3;
+  std::vector<uint32_t> start(static_cast<size_t>(positions) + 1, 0);
+  for (size_t k = 0; k < corners.size(); ++k) ++start[corners[k] + 1];
+  for (size_t i = 0; i < positions; ++i) start[i + 1] += start[i];
+  std::vector<uint32_t> edges(corners.size()), fill(start.begin(), start.end() - 1);
+  for (size_t f = 0; f < faces; ++f)
+    for (int e = 0; e < 3; ++e) edges[fill[corners[f * 3 + e]]++] = static_cast<uint32_t>(f * 3 + e);
+  for (size_t f = 0; f < faces; ++f)
+    for (int e = 0; e < 3; ++e) {
+      DWORD a = corners[f * 3 + e], b = corners[f * 3 + (e + 1) % 3], found = kNoFace;
+      for (uint32_t i = start[b]; i < start[b + 1] && found == kNoFace; ++i) {
+        uint32_t g = edges[i] / 3, ge = edges[i] % 3;
+        if (g != f && corners[g * 3 + (ge + 1) % 3] == a) found = g;
+      }
+      adjacency[f * 3 + e] = found;
+    }
+}
+
+// The records, then the texture names they point at, in one buffer.
+HRESULT MakeMaterialBuffer(const std::vector<PartMaterial>& materials, LPD3DXBUFFER* out) {
+  size_t bytes = materials.size() * sizeof(D3DXMATERIAL);
+  for (const PartMaterial& m : materials)
+    if (m.texture) bytes += std::strlen(m.texture) + 1;
+  if (bytes > UINT32_MAX) return E_OUTOFMEMORY;
+  if (HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(bytes), out); FAILED(hr)) return hr;
+  BYTE* base = static_cast<BYTE*>((*out)->GetBufferPointer());
+  auto* records = reinterpret_cast<D3DXMATERIAL*>(base);
+  char* names = reinterpret_cast<char*>(base + materials.size() * sizeof(D3DXMATERIAL));
+  for (size_t k = 0; k < materials.size(); ++k) {
+    records[k].MatD3D = materials[k].material;
+    records[k].pTextureFilename = nullptr;
+    if (materials[k].texture) {
+      size_t n = std::strlen(materials[k].texture) + 1;
+      std::memcpy(names, materials[k].texture, n);
+      records[k].pTextureFilename = names;
+      names += n;
     }
   }
-  b.positions += nv;
-  b.normals = b.normals || has_normals;
-  b.uvs = b.uvs || has_uv;
-  b.colors = b.colors || has_color;
-  return true;
+  return D3D_OK;
 }
 
-void Multiply(const float a[4][4], const float b[4][4], float out[4][4]) {
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
-      out[i][j] = s;
+// One mesh from the parts, with its adjacency and materials when asked.
+HRESULT BuildMesh(std::vector<MeshPart>& parts, DWORD options, IDirect3DDevice8* device, LPD3DXBUFFER* adjacency,
+                  LPD3DXBUFFER* materials, DWORD* material_count, LPD3DXMESH* out) {
+  uint64_t vertices = 0, faces = 0, positions = 0;
+  bool any_materials = false;
+  for (const MeshPart& p : parts) {
+    vertices += p.vertices;
+    faces += p.triangles;
+    positions += p.positions;
+    any_materials |= !p.materials.empty();
+  }
+  if (parts.empty() || vertices > 0x10000000u || faces > 0x10000000u || positions > 0x10000000u)
+    return D3DXERR_INVALIDDATA;
+  // A part without materials, beside parts with them, draws in white.
+  std::vector<PartMaterial> all;
+  std::vector<DWORD> first_material(parts.size()), material_counts(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    first_material[i] = static_cast<DWORD>(all.size());
+    if (parts[i].materials.empty() && any_materials) {
+      PartMaterial white;
+      white.material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+      all.push_back(white);
     }
+    all.insert(all.end(), parts[i].materials.begin(), parts[i].materials.end());
+    material_counts[i] = static_cast<DWORD>(all.size()) - first_material[i];
+  }
+  if (vertices > 0xFFFF) options |= D3DXMESH_32BIT;
+  const Layout layout = LayoutFor(parts);
+  Mesh* mesh = Mesh::Create(device, layout.fvf, static_cast<DWORD>(vertices), static_cast<DWORD>(faces), options);
+  if (mesh == nullptr) return E_OUTOFMEMORY;
+
+  std::vector<DWORD> corners;
+  if (adjacency) corners.resize(static_cast<size_t>(faces) * 3);
+  DWORD first_vertex = 0, first_position = 0;
+  size_t face = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    FillVertices(parts[i], layout, mesh->Vertices() + static_cast<size_t>(first_vertex) * layout.stride);
+    FillFaces(parts[i], first_vertex, first_material[i], material_counts[i], mesh, &face,
+              adjacency ? &corners : nullptr, first_position);
+    first_vertex += parts[i].vertices;
+    first_position += parts[i].positions;
+  }
+  HRESULT hr = D3D_OK;
+  if (adjacency && SUCCEEDED(hr = D3DXCreateBuffer(static_cast<DWORD>(faces * 3 * sizeof(DWORD)), adjacency)))
+    FillAdjacency(corners, first_position, static_cast<DWORD*>((*adjacency)->GetBufferPointer()));
+  if (SUCCEEDED(hr) && materials && !all.empty()) hr = MakeMaterialBuffer(all, materials);
+  if (FAILED(hr)) {
+    mesh->Release();
+    return hr;
+  }
+  if (material_count) *material_count = static_cast<DWORD>(all.size());
+  *out = mesh;
+  return D3D_OK;
 }
 
-bool Walk(const XObject& o, const float parent[4][4], Builder& b, std::string* why) {
-  if (o.type == "Mesh") return AddMesh(o, parent, b, why);
-  if (o.type != "Frame") return true;
-  float local[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  if (const XObject* t = Child(o, "FrameTransformMatrix"))
-    if (t->numbers.size() >= 16)
-      for (int k = 0; k < 16; ++k) local[k / 4][k % 4] = (float)t->numbers[(size_t)k];
-  float world[4][4];
-  Multiply(local, parent, world);  // the frame's own transform first, then its parent's
-  for (const XObject& c : o.children)
-    if (!Walk(c, world, b, why)) return false;
-  return true;
+HRESULT Finish(HRESULT hr, LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, DWORD* count, LPD3DXMESH* mesh) {
+  if (SUCCEEDED(hr)) return hr;
+  if (adjacency && *adjacency) (*adjacency)->Release();
+  if (materials && *materials) (*materials)->Release();
+  ClearOutputs(adjacency, materials, count, mesh);
+  return hr;
+}
+
+// What a failed read of the file gives the caller.
+HRESULT FileFault(HRESULT hr) {
+  if (hr == DXFILEERR_FILENOTFOUND) return D3DERR_NOTFOUND;
+  if (hr == DXFILEERR_BADALLOC) return E_OUTOFMEMORY;
+  return D3DXERR_INVALIDDATA;
 }
 
 }  // namespace
 }  // namespace platform::d3dx8
 
-HRESULT D3DXLoadMeshFromX(LPCSTR file, DWORD, LPDIRECT3DDEVICE8 device, LPD3DXBUFFER* adjacency,
+HRESULT D3DXLoadMeshFromXof(LPDIRECTXFILEDATA data, DWORD options, LPDIRECT3DDEVICE8 device,
+                            LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, DWORD* material_count,
+                            LPD3DXMESH* mesh) {
+  using namespace platform::d3dx8;
+  ClearOutputs(adjacency, materials, material_count, mesh);
+  if (data == nullptr || device == nullptr || mesh == nullptr) return kInvalidCall;
+  try {
+    std::vector<MeshPart> parts(1);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    HRESULT hr = ReadMeshPart(data, identity, &parts[0]);
+    if (SUCCEEDED(hr)) hr = BuildMesh(parts, options, device, adjacency, materials, material_count, mesh);
+    return Finish(hr, adjacency, materials, material_count, mesh);
+  } catch (const std::bad_alloc&) {
+    return Finish(E_OUTOFMEMORY, adjacency, materials, material_count, mesh);
+  }
+}
+
+HRESULT D3DXLoadMeshFromX(LPCSTR file, DWORD options, LPDIRECT3DDEVICE8 device, LPD3DXBUFFER* adjacency,
                           LPD3DXBUFFER* materials, DWORD* material_count, LPD3DXMESH* mesh) {
   using namespace platform::d3dx8;
-  if (adjacency) *adjacency = nullptr;
-  if (materials) *materials = nullptr;
-  if (material_count) *material_count = 0;
-  if (mesh) *mesh = nullptr;
-  if (!file || !device || !mesh) return kInvalidCall;
-  std::string text;
-  if (HRESULT hr = ReadWholeFile(file, 64u << 20, &text); FAILED(hr)) return hr;
-  std::vector<XObject> top;
-  std::string why;
-  if (!ParseXText(text, &top, &why)) return D3DXERR_INVALIDDATA;
-  Builder b;
-  for (const XObject& o : top)
-    if (o.type == "Material" && !o.name.empty()) b.named[o.name] = ReadMaterial(o);
-  const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  for (const XObject& o : top)
-    if (!Walk(o, identity, b, &why)) return D3DXERR_INVALIDDATA;
-  if (b.indices.empty() || b.vertices.size() > 0x10000) return D3DXERR_INVALIDDATA;
-
-  DWORD fvf = D3DFVF_XYZ | (b.normals ? D3DFVF_NORMAL : 0) | (b.colors ? D3DFVF_DIFFUSE : 0) | (b.uvs ? D3DFVF_TEX1 : 0);
-  DWORD faces = (DWORD)b.attributes.size();
-  Mesh* m = Mesh::Create(device, fvf, (DWORD)b.vertices.size(), faces);
-  if (!m) return E_OUTOFMEMORY;
-  DWORD stride = m->GetNumBytesPerVertex();
-  for (size_t v = 0; v < b.vertices.size(); ++v) {
-    BYTE* p = m->Vertices() + v * stride;
-    const Vertex& s = b.vertices[v];
-    std::memcpy(p, s.pos, 12);
-    p += 12;
-    if (b.normals) { std::memcpy(p, s.normal, 12); p += 12; }
-    if (b.colors) { std::memcpy(p, &s.color, 4); p += 4; }
-    if (b.uvs) std::memcpy(p, s.uv, 8);
+  ClearOutputs(adjacency, materials, material_count, mesh);
+  if (file == nullptr || device == nullptr || mesh == nullptr) return kInvalidCall;
+  IDirectXFile* xfile = nullptr;
+  IDirectXFileEnumObject* objects = nullptr;
+  HRESULT hr = DirectXFileCreate(&xfile);
+  if (SUCCEEDED(hr)) hr = xfile->RegisterTemplates(const_cast<char*>(D3DRM_XTEMPLATES), D3DRM_XTEMPLATE_BYTES);
+  if (SUCCEEDED(hr)) hr = xfile->CreateEnumObject(const_cast<char*>(file), DXFILELOAD_FROMFILE, &objects);
+  if (FAILED(hr)) {
+    if (xfile) xfile->Release();
+    return FileFault(hr);
   }
-  for (size_t k = 0; k < b.indices.size(); ++k) m->Indices()[k] = (WORD)b.indices[k];
-  std::memcpy(m->Attributes(), b.attributes.data(), faces * sizeof(DWORD));
-
-  if (adjacency && SUCCEEDED(D3DXCreateBuffer(faces * 3 * sizeof(DWORD), adjacency))) {
-    // Faces that share an edge, by the positions of the file.
-    DWORD* adj = static_cast<DWORD*>((*adjacency)->GetBufferPointer());
-    std::map<std::pair<DWORD, DWORD>, DWORD> edges;
-    for (DWORD f = 0; f < faces; ++f)
-      for (int e = 0; e < 3; ++e) edges[{b.corners[f * 3 + e], b.corners[f * 3 + (e + 1) % 3]}] = f;
-    for (DWORD f = 0; f < faces; ++f)
-      for (int e = 0; e < 3; ++e) {
-        auto it = edges.find({b.corners[f * 3 + (e + 1) % 3], b.corners[f * 3 + e]});
-        adj[f * 3 + e] = it != edges.end() && it->second != f ? it->second : 0xFFFFFFFFu;
-      }
-  }
-  if (materials) {
-    // The records, then the texture names they point at, in one buffer.
-    size_t bytes = b.materials.size() * sizeof(D3DXMATERIAL);
-    for (const Material& mat : b.materials)
-      if (mat.has_texture) bytes += mat.texture.size() + 1;
-    if (SUCCEEDED(D3DXCreateBuffer((DWORD)bytes, materials))) {
-      BYTE* base = static_cast<BYTE*>((*materials)->GetBufferPointer());
-      auto* rec = reinterpret_cast<D3DXMATERIAL*>(base);
-      char* names = reinterpret_cast<char*>(base + b.materials.size() * sizeof(D3DXMATERIAL));
-      for (size_t k = 0; k < b.materials.size(); ++k) {
-        rec[k].MatD3D = b.materials[k].m;
-        rec[k].pTextureFilename = nullptr;
-        if (b.materials[k].has_texture) {
-          std::memcpy(names, b.materials[k].texture.c_str(), b.materials[k].texture.size() + 1);
-          rec[k].pTextureFilename = names;
-          names += b.materials[k].texture.size() + 1;
-        }
-      }
+  try {
+    std::vector<MeshPart> parts;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    IDirectXFileData* top = nullptr;
+    while (SUCCEEDED(hr) && SUCCEEDED(objects->GetNextDataObject(&top))) {
+      hr = CollectMeshes(top, identity, &parts);
+      top->Release();
     }
+    if (SUCCEEDED(hr)) hr = BuildMesh(parts, options, device, adjacency, materials, material_count, mesh);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
   }
-  if (material_count) *material_count = (DWORD)b.materials.size();
-  *mesh = m;
-  return D3D_OK;
+  objects->Release();
+  xfile->Release();
+  return Finish(hr, adjacency, materials, material_count, mesh);
 }

@@ -38,10 +38,12 @@ Layout LayoutOf(DWORD fvf) {
 
 }  // namespace
 
-HRESULT Mesh::CloneMeshFVF(DWORD, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh** out) {
+HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh** out) {
   if (out == nullptr || device == nullptr) return kInvalidCall;
   *out = nullptr;
-  Mesh* m = Create(device, fvf, num_vertices_, GetNumFaces());
+  // The copy keeps 32-bit indices, and gets them when asked for.
+  options = (options & ~static_cast<DWORD>(D3DXMESH_32BIT)) | ((options | options_) & D3DXMESH_32BIT);
+  Mesh* m = Create(device, fvf, num_vertices_, GetNumFaces(), options);
   if (m == nullptr) return kInvalidCall;
   Layout from = LayoutOf(fvf_), to = LayoutOf(fvf);
   for (DWORD v = 0; v < num_vertices_; ++v) {
@@ -57,7 +59,11 @@ HRESULT Mesh::CloneMeshFVF(DWORD, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh
     for (int i = 0; i < 8; ++i)
       if (to.tex[i] >= 0 && from.tex[i] >= 0) std::memcpy(d + to.tex[i], s + from.tex[i], 8);
   }
-  m->indices_ = indices_;
+  if (m->index_size_ == index_size_) {
+    m->indices_ = indices_;
+  } else {
+    for (size_t k = 0; k < (size_t)GetNumFaces() * 3; ++k) m->SetIndex(k, Index(k));
+  }
   m->attributes_ = attributes_;
   *out = m;
   return D3D_OK;
@@ -74,10 +80,10 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
   std::vector<DWORD> new_of_old(faces);
   for (DWORD i = 0; i < faces; ++i) new_of_old[order[i]] = i;
 
-  std::vector<WORD> indices((size_t)faces * 3);
+  std::vector<DWORD> indices((size_t)faces * 3);
   std::vector<DWORD> attributes(faces);
   for (DWORD i = 0; i < faces; ++i) {
-    std::memcpy(&indices[(size_t)i * 3], &indices_[(size_t)order[i] * 3], 3 * sizeof(WORD));
+    for (int k = 0; k < 3; ++k) indices[(size_t)i * 3 + k] = Index((size_t)order[i] * 3 + k);
     attributes[i] = attributes_[order[i]];
   }
   if (adjacency_out) {
@@ -96,13 +102,13 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
   std::vector<DWORD> old_of_new;
   if (flags & D3DXMESHOPT_COMPACT) {
     std::vector<DWORD> new_index(num_vertices_, 0xFFFFFFFFu);
-    for (WORD& i : indices) {
+    for (DWORD& i : indices) {
       if (i >= num_vertices_) return kInvalidCall;
       if (new_index[i] == 0xFFFFFFFFu) {
         new_index[i] = (DWORD)old_of_new.size();
         old_of_new.push_back(i);
       }
-      i = (WORD)new_index[i];
+      i = new_index[i];
     }
     std::vector<BYTE> vertices((size_t)old_of_new.size() * vertex_size_);
     for (size_t v = 0; v < old_of_new.size(); ++v)
@@ -115,7 +121,7 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adj
     old_of_new.resize(num_vertices_);
     std::iota(old_of_new.begin(), old_of_new.end(), 0u);
   }
-  indices_ = std::move(indices);
+  for (size_t k = 0; k < indices.size(); ++k) SetIndex(k, indices[k]);
   attributes_ = std::move(attributes);
   if (vertex_remap && SUCCEEDED(D3DXCreateBuffer((DWORD)(old_of_new.size() * sizeof(DWORD)), vertex_remap)))
     std::memcpy((*vertex_remap)->GetBufferPointer(), old_of_new.data(), old_of_new.size() * sizeof(DWORD));
@@ -132,15 +138,25 @@ HRESULT D3DXComputeNormals(LPD3DXMESH mesh, const DWORD*) {
   BYTE* v = nullptr;
   BYTE* ib = nullptr;
   if (FAILED(mesh->LockVertexBuffer(0, &v)) || FAILED(mesh->LockIndexBuffer(0, &ib))) return platform::d3dx8::kInvalidCall;
-  const WORD* idx = reinterpret_cast<const WORD*>(ib);
+  const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+  auto index = [&](size_t k) -> DWORD {
+    if (wide) {
+      DWORD i;
+      std::memcpy(&i, ib + k * 4, 4);
+      return i;
+    }
+    WORD i;
+    std::memcpy(&i, ib + k * 2, 2);
+    return i;
+  };
   std::vector<D3DXVECTOR3> sum(nv, D3DXVECTOR3(0, 0, 0));
-  auto pos = [&](WORD i) {
+  auto pos = [&](DWORD i) {
     D3DXVECTOR3 p;
     std::memcpy(&p.x, v + (size_t)i * stride, 12);
     return p;
   };
   for (DWORD f = 0; f < nf; ++f) {
-    WORD a = idx[f * 3], b = idx[f * 3 + 1], c = idx[f * 3 + 2];
+    DWORD a = index((size_t)f * 3), b = index((size_t)f * 3 + 1), c = index((size_t)f * 3 + 2);
     if (a >= nv || b >= nv || c >= nv) continue;
     D3DXVECTOR3 e1 = pos(b) - pos(a), e2 = pos(c) - pos(a), n;
     // Faces are clockwise seen from outside in a left-handed frame.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/d3d8.h"
+#include "platform/dxfile.h"
 
 #define D3DX_PI 3.141592654f
 
@@ -154,9 +155,12 @@ struct ID3DXMesh : public IUnknown {
   virtual DWORD GetNumFaces() = 0;
   virtual DWORD GetNumVertices() = 0;
   virtual DWORD GetFVF() = 0;
+  // The D3DXMESH_ flags it was made with; D3DXMESH_32BIT for 32-bit indices.
+  virtual DWORD GetOptions() = 0;
   virtual DWORD GetNumBytesPerVertex() = 0;
   virtual HRESULT GetDevice(IDirect3DDevice8** ppDevice) = 0;
-  // The vertices, the 16-bit indices (three per face) and the face attributes.
+  // The vertices, the indices (three per face, 16 bits, or 32 with
+  // D3DXMESH_32BIT) and the face attributes.
   virtual HRESULT LockVertexBuffer(DWORD flags, BYTE** ppData) = 0;
   virtual HRESULT UnlockVertexBuffer() = 0;
   virtual HRESULT LockIndexBuffer(DWORD flags, BYTE** ppData) = 0;
@@ -207,16 +211,26 @@ struct D3DXMATERIAL {
 };
 typedef D3DXMATERIAL* LPD3DXMATERIAL;
 
-// A mesh from a .x file (the text form): every Mesh of the file, placed by
-// its frames' transforms, in one mesh of position, and normal, colour and
-// texture coordinates where the file has them; one attribute per material.
-// The material buffer holds *pNumMaterials D3DXMATERIAL records followed by
-// the texture names they point at; the adjacency three face numbers per face
-// (0xFFFFFFFF for none). Options (memory pools) are accepted and change
-// nothing. D3DERR_NOTFOUND for a missing file, D3DXERR_INVALIDDATA for
-// malformed or binary data.
+// A mesh from a .x file of any encoding: every Mesh of the file, placed by
+// its frames' transforms (positions by the matrix, normals by its inverse
+// transpose), in one mesh of position, and normal, colour and texture
+// coordinates where the file has them; one attribute per material, the
+// materials of the meshes one after another. A mesh without a material
+// list has no materials (beside meshes with them, one white material). The
+// material buffer holds *pNumMaterials D3DXMATERIAL records followed by the
+// texture names they point at, or is null for none; the adjacency three
+// face numbers per face (0xFFFFFFFF for none), by shared positions. More
+// than 65,535 vertices, or D3DXMESH_32BIT in Options, give 32-bit indices;
+// the memory pools are accepted and change nothing. D3DERR_NOTFOUND for a
+// missing file, D3DXERR_INVALIDDATA for a malformed one or a count or index
+// that does not fit what the file holds, E_OUTOFMEMORY when memory runs out.
 HRESULT D3DXLoadMeshFromX(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
                           LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
+// The same for one Mesh data object (its own transform only). The object's
+// list of children has been walked afterwards.
+HRESULT D3DXLoadMeshFromXof(LPDIRECTXFILEDATA pXofObjMesh, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
+                            LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials,
+                            LPD3DXMESH* ppMesh);
 
 // Smooth normals: each vertex gets the normalised sum of the (area-
 // weighted) normals of the faces that use it. D3DERR_INVALIDCALL for a mesh
