@@ -1,6 +1,7 @@
 #include "backend/manual_audio.h"
 
 #include <mutex>
+#include <new>
 
 namespace platform::backend {
 namespace {
@@ -47,7 +48,11 @@ void ManualAudio::Advance(int frames) {
   std::lock_guard<std::mutex> hold(c.lock);
   if (c.open != this || frames <= 0) return;
   size_t start = c.captured.size();
-  c.captured.resize(start + static_cast<size_t>(frames) * 2);
+  try {
+    c.captured.resize(start + static_cast<size_t>(frames) * 2);
+  } catch (const std::bad_alloc&) {
+    return;  // no room to keep the mix: the clock does not move
+  }
   c.rate = c.source->Render(c.captured.data() + start, frames);
 }
 

@@ -57,8 +57,14 @@ void SdlAudio::Stop() {
 }
 
 void SdlAudio::Callback(void* self, unsigned char* stream, int bytes) {
-  static_cast<SdlAudio*>(self)->Fill(reinterpret_cast<float*>(stream),
-                                     bytes / static_cast<int>(2 * sizeof(float)));
+  // SDL calls this from C on its own thread: an exception must end here, and
+  // the device plays silence for the call.
+  try {
+    static_cast<SdlAudio*>(self)->Fill(reinterpret_cast<float*>(stream),
+                                       bytes / static_cast<int>(2 * sizeof(float)));
+  } catch (...) {
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+  }
 }
 
 void SdlAudio::Fill(float* out, int frames) {

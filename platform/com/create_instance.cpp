@@ -2,6 +2,7 @@
 // stands where the platform keeps its registered classes: a class that is not
 // listed is not registered.
 #include "com/apartment.h"
+#include "com/no_throw.h"
 #include "com/servers.h"
 #include "platform/dmusic.h"
 
@@ -24,6 +25,6 @@ HRESULT WINAPI CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, 
   // Every class here is an in-process server.
   if ((context & CLSCTX_INPROC) == 0) return REGDB_E_CLASSNOTREG;
   for (const platform::com::Server& server : platform::com::kServers)
-    if (*server.clsid == clsid) return server.make(riid, out);
+    if (*server.clsid == clsid) return platform::com::NoThrow([&] { return server.make(riid, out); });
   return REGDB_E_CLASSNOTREG;
 }

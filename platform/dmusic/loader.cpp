@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "com/no_throw.h"
 #include "dmusic/object_reader.h"
 
 namespace platform::dmusic {
@@ -122,48 +123,52 @@ HRESULT Loader::Resolve(const DMUS_OBJECTDESC& desc, std::string* path) {
 }
 
 HRESULT Loader::GetObject(LPDMUS_OBJECTDESC pDesc, REFIID riid, LPVOID* ppv) {
-  if (!ppv || !pDesc) return E_POINTER;
-  *ppv = nullptr;
-  if (HRESULT hr = Injected("IDirectMusicLoader8::GetObject"); FAILED(hr)) return hr;
-  const DMUS_OBJECTDESC& desc = *pDesc;
-  if (desc.dwSize < sizeof(DMUS_OBJECTDESC)) return E_INVALIDARG;
-  if (!(desc.dwValidData & DMUS_OBJ_CLASS)) return DMUS_E_LOADER_NOCLASSID;
+  return com::NoThrow([&]() -> HRESULT {
+    if (!ppv || !pDesc) return E_POINTER;
+    *ppv = nullptr;
+    if (HRESULT hr = Injected("IDirectMusicLoader8::GetObject"); FAILED(hr)) return hr;
+    const DMUS_OBJECTDESC& desc = *pDesc;
+    if (desc.dwSize < sizeof(DMUS_OBJECTDESC)) return E_INVALIDARG;
+    if (!(desc.dwValidData & DMUS_OBJ_CLASS)) return DMUS_E_LOADER_NOCLASSID;
 
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string path;
-  const void* memory = nullptr;
-  size_t size = 0;
-  if (desc.dwValidData & DMUS_OBJ_MEMORY) {
-    if (!desc.pbMemData) return E_POINTER;
-    if (desc.llMemLength <= 0 || static_cast<ULONGLONG>(desc.llMemLength) > kMaxFileBytes) return E_INVALIDARG;
-    memory = desc.pbMemData;
-    size = static_cast<size_t>(desc.llMemLength);
-  } else if (desc.dwValidData & (DMUS_OBJ_FILENAME | DMUS_OBJ_FULLPATH)) {
-    if (HRESULT hr = Resolve(desc, &path); FAILED(hr)) return hr;
-  } else if (desc.dwValidData & DMUS_OBJ_STREAM) {
-    return E_NOTIMPL;
-  } else {
-    return DMUS_E_LOADER_NOFILENAME;
-  }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string path;
+    const void* memory = nullptr;
+    size_t size = 0;
+    if (desc.dwValidData & DMUS_OBJ_MEMORY) {
+      if (!desc.pbMemData) return E_POINTER;
+      if (desc.llMemLength <= 0 || static_cast<ULONGLONG>(desc.llMemLength) > kMaxFileBytes) return E_INVALIDARG;
+      memory = desc.pbMemData;
+      size = static_cast<size_t>(desc.llMemLength);
+    } else if (desc.dwValidData & (DMUS_OBJ_FILENAME | DMUS_OBJ_FULLPATH)) {
+      if (HRESULT hr = Resolve(desc, &path); FAILED(hr)) return hr;
+    } else if (desc.dwValidData & DMUS_OBJ_STREAM) {
+      return E_NOTIMPL;
+    } else {
+      return DMUS_E_LOADER_NOFILENAME;
+    }
 
-  if (Entry* cached = Find(desc.guidClass, path, memory, size)) return cached->object->QueryInterface(riid, ppv);
+    if (Entry* cached = Find(desc.guidClass, path, memory, size)) return cached->object->QueryInterface(riid, ppv);
 
-  std::vector<uint8_t> bytes;
-  const uint8_t* data = static_cast<const uint8_t*>(memory);
-  if (!memory) {
-    if (HRESULT hr = ReadWholeFile(path, &bytes); FAILED(hr)) return hr;
-    data = bytes.data();
-    size = bytes.size();
-  }
-  IUnknown* object = nullptr;
-  HRESULT hr = ReadObject(desc.guidClass, memory ? std::string() : BaseName(path), data, size, &object);
-  if (FAILED(hr)) return hr;
-  hr = object->QueryInterface(riid, ppv);
-  if (SUCCEEDED(hr) && Caching(desc.guidClass))
-    cache_.push_back(Entry{desc.guidClass, path, memory, memory ? size : 0, object});
-  else
-    object->Release();
-  return hr;
+    std::vector<uint8_t> bytes;
+    const uint8_t* data = static_cast<const uint8_t*>(memory);
+    if (!memory) {
+      if (HRESULT hr = ReadWholeFile(path, &bytes); FAILED(hr)) return hr;
+      data = bytes.data();
+      size = bytes.size();
+    }
+    // Room in the cache first, so that nothing can fail once the object is made.
+    if (Caching(desc.guidClass)) cache_.reserve(cache_.size() + 1);
+    IUnknown* object = nullptr;
+    HRESULT hr = ReadObject(desc.guidClass, memory ? std::string() : BaseName(path), data, size, &object);
+    if (FAILED(hr)) return hr;
+    hr = object->QueryInterface(riid, ppv);
+    if (SUCCEEDED(hr) && Caching(desc.guidClass))
+      cache_.push_back(Entry{desc.guidClass, std::move(path), memory, memory ? size : 0, object});
+    else
+      object->Release();
+    return hr;
+  });
 }
 
 HRESULT Loader::LoadObjectFromFile(REFGUID rguidClassID, REFIID iidInterfaceID, const WCHAR* pwzFilePath,
@@ -184,21 +189,23 @@ HRESULT Loader::LoadObjectFromFile(REFGUID rguidClassID, REFIID iidInterfaceID, 
 }
 
 HRESULT Loader::SetSearchDirectory(REFGUID rguidClass, const WCHAR* pwzPath, BOOL fClear) {
-  if (!pwzPath) return E_POINTER;
-  if (HRESULT hr = Injected("IDirectMusicLoader8::SetSearchDirectory"); FAILED(hr)) return hr;
-  std::string path;
-  if (!WideToPath(pwzPath, MAX_PATH, &path) || path.empty() || !IsDirectory(path)) return DMUS_E_LOADER_BADPATH;
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string& slot = directories_[Key(rguidClass)];
-  bool same = slot == path;
-  slot = path;
-  if (rguidClass == GUID_DirectMusicAllTypes) {
-    // One directory for every class replaces the classes' own.
-    for (auto it = directories_.begin(); it != directories_.end();)
-      it = it->first == Key(GUID_DirectMusicAllTypes) ? std::next(it) : directories_.erase(it);
-  }
-  if (fClear) ClearLocked(rguidClass);
-  return same ? S_FALSE : S_OK;
+  return com::NoThrow([&]() -> HRESULT {
+    if (!pwzPath) return E_POINTER;
+    if (HRESULT hr = Injected("IDirectMusicLoader8::SetSearchDirectory"); FAILED(hr)) return hr;
+    std::string path;
+    if (!WideToPath(pwzPath, MAX_PATH, &path) || path.empty() || !IsDirectory(path)) return DMUS_E_LOADER_BADPATH;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string& slot = directories_[Key(rguidClass)];
+    bool same = slot == path;
+    slot = path;
+    if (rguidClass == GUID_DirectMusicAllTypes) {
+      // One directory for every class replaces the classes' own.
+      for (auto it = directories_.begin(); it != directories_.end();)
+        it = it->first == Key(GUID_DirectMusicAllTypes) ? std::next(it) : directories_.erase(it);
+    }
+    if (fClear) ClearLocked(rguidClass);
+    return same ? S_FALSE : S_OK;
+  });
 }
 
 HRESULT Loader::ClearCache(REFGUID rguidClass) {

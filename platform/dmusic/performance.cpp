@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "com/no_throw.h"
 #include "dmusic/audio_path.h"
 #include "dmusic/midi_renderer.h"
 #include "dmusic/segment.h"
@@ -36,38 +37,40 @@ int64_t Performance::Frames(int64_t us) const {
 
 HRESULT Performance::InitAudio(IDirectMusic** ppDirectMusic, IDirectSound** ppDirectSound, HWND hWnd,
                                DWORD dwDefaultPathType, DWORD dwPChannelCount, DWORD, DMUS_AUDIOPARAMS* pParams) {
-  if (HRESULT hr = Injected("IDirectMusicPerformance8::InitAudio"); FAILED(hr)) return hr;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (phase_ != Phase::kNew) return DMUS_E_ALREADY_INITED;
-  // There is no DirectMusic object of its own to hand out.
-  if (ppDirectMusic) return E_NOTIMPL;
-  if (dwDefaultPathType != 0 && (!IsStandardPathType(dwDefaultPathType) || dwPChannelCount == 0))
-    return E_INVALIDARG;
+  return com::NoThrow([&]() -> HRESULT {
+    if (HRESULT hr = Injected("IDirectMusicPerformance8::InitAudio"); FAILED(hr)) return hr;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (phase_ != Phase::kNew) return DMUS_E_ALREADY_INITED;
+    // There is no DirectMusic object of its own to hand out.
+    if (ppDirectMusic) return E_NOTIMPL;
+    if (dwDefaultPathType != 0 && (!IsStandardPathType(dwDefaultPathType) || dwPChannelCount == 0))
+      return E_INVALIDARG;
 
-  std::unique_ptr<SoundPort> port;
-  HRESULT hr = SoundPort::Open(ppDirectSound ? *ppDirectSound : nullptr, hWnd, &port);
-  if (FAILED(hr)) return hr;
-  int voices = MidiRenderer::kDefaultVoices;
-  if (pParams && (pParams->dwValidData & DMUS_AUDIOPARAMS_VOICES) && pParams->dwVoices > 0)
-    voices = static_cast<int>(std::min<DWORD>(pParams->dwVoices, 1024));
-  auto midi = std::make_shared<MidiRenderer>(port->rate(), voices);
-  hr = port->Attach(midi);
-  if (FAILED(hr)) return hr;
-  port_ = std::move(port);
-  midi_ = std::move(midi);
-  phase_ = Phase::kOpen;
-  if (ppDirectSound && !*ppDirectSound) port_->HandOutSound(ppDirectSound);
-  if (dwDefaultPathType != 0) {
-    IDirectMusicAudioPath* path = nullptr;
-    hr = MakePath(dwDefaultPathType, dwPChannelCount, TRUE, &path);
-    if (FAILED(hr)) {
-      CloseDown();
-      phase_ = Phase::kNew;
-      return hr;
+    std::unique_ptr<SoundPort> port;
+    HRESULT hr = SoundPort::Open(ppDirectSound ? *ppDirectSound : nullptr, hWnd, &port);
+    if (FAILED(hr)) return hr;
+    int voices = MidiRenderer::kDefaultVoices;
+    if (pParams && (pParams->dwValidData & DMUS_AUDIOPARAMS_VOICES) && pParams->dwVoices > 0)
+      voices = static_cast<int>(std::min<DWORD>(pParams->dwVoices, 1024));
+    auto midi = std::make_shared<MidiRenderer>(port->rate(), voices);
+    hr = port->Attach(midi);
+    if (FAILED(hr)) return hr;
+    port_ = std::move(port);
+    midi_ = std::move(midi);
+    phase_ = Phase::kOpen;
+    if (ppDirectSound && !*ppDirectSound) port_->HandOutSound(ppDirectSound);
+    if (dwDefaultPathType != 0) {
+      IDirectMusicAudioPath* path = nullptr;
+      hr = MakePath(dwDefaultPathType, dwPChannelCount, TRUE, &path);
+      if (FAILED(hr)) {
+        CloseDown();
+        phase_ = Phase::kNew;
+        return hr;
+      }
+      default_path_ = static_cast<AudioPath*>(path);
     }
-    default_path_ = static_cast<AudioPath*>(path);
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT Performance::CloseDown() {
@@ -98,22 +101,26 @@ HRESULT Performance::MakePath(DWORD type, DWORD pchannels, BOOL activate, IDirec
 }
 
 HRESULT Performance::CreateAudioPath(IUnknown* pSourceConfig, BOOL fActivate, IDirectMusicAudioPath** ppNewPath) {
-  if (!ppNewPath) return E_POINTER;
-  *ppNewPath = nullptr;
-  if (HRESULT hr = Injected("IDirectMusicPerformance8::CreateAudioPath"); FAILED(hr)) return hr;
-  if (!pSourceConfig) return E_POINTER;
-  if (!open()) return DMUS_E_NOT_INIT;
-  AudioPathConfig* config = AsAudioPathConfig(pSourceConfig);
-  if (!config) return E_INVALIDARG;
-  return MakePath(config->type(), config->pchannels(), fActivate, ppNewPath);
+  return com::NoThrow([&]() -> HRESULT {
+    if (!ppNewPath) return E_POINTER;
+    *ppNewPath = nullptr;
+    if (HRESULT hr = Injected("IDirectMusicPerformance8::CreateAudioPath"); FAILED(hr)) return hr;
+    if (!pSourceConfig) return E_POINTER;
+    if (!open()) return DMUS_E_NOT_INIT;
+    AudioPathConfig* config = AsAudioPathConfig(pSourceConfig);
+    if (!config) return E_INVALIDARG;
+    return MakePath(config->type(), config->pchannels(), fActivate, ppNewPath);
+  });
 }
 
 HRESULT Performance::CreateStandardAudioPath(DWORD dwType, DWORD dwPChannelCount, BOOL fActivate,
                                              IDirectMusicAudioPath** ppNewPath) {
-  if (!ppNewPath) return E_POINTER;
-  *ppNewPath = nullptr;
-  if (!open()) return DMUS_E_NOT_INIT;
-  return MakePath(dwType, dwPChannelCount, fActivate, ppNewPath);
+  return com::NoThrow([&]() -> HRESULT {
+    if (!ppNewPath) return E_POINTER;
+    *ppNewPath = nullptr;
+    if (!open()) return DMUS_E_NOT_INIT;
+    return MakePath(dwType, dwPChannelCount, fActivate, ppNewPath);
+  });
 }
 
 HRESULT Performance::SetDefaultAudioPath(IDirectMusicAudioPath* pAudioPath) {
@@ -208,48 +215,56 @@ HRESULT Performance::StartLocked(Playing& p, DWORD repeats, int64_t pass_frames)
 
 HRESULT Performance::PlaySegmentEx(IUnknown* pSource, WCHAR*, IUnknown*, DWORD dwFlags, LONGLONG,
                                    IDirectMusicSegmentState** ppSegmentState, IUnknown*, IUnknown* pAudioPath) {
-  if (ppSegmentState) *ppSegmentState = nullptr;
-  HRESULT hr = Injected("IDirectMusicPerformance8::PlaySegmentEx");
-  if (FAILED(hr)) return hr;
-  if (!pSource) return E_POINTER;
-  Segment* segment = AsSegment(pSource);
-  if (!segment) return E_INVALIDARG;
+  return com::NoThrow([&]() -> HRESULT {
+    if (ppSegmentState) *ppSegmentState = nullptr;
+    HRESULT hr = Injected("IDirectMusicPerformance8::PlaySegmentEx");
+    if (FAILED(hr)) return hr;
+    if (!pSource) return E_POINTER;
+    Segment* segment = AsSegment(pSource);
+    if (!segment) return E_INVALIDARG;
 
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (phase_ != Phase::kOpen) return DMUS_E_NOT_INIT;
-  AudioPath* path = default_path_;
-  if (pAudioPath) {
-    path = AsAudioPath(pAudioPath);
-    if (!path || path->performance() != this) return E_INVALIDARG;
-  }
-  if (!path) return DMUS_E_AUDIOPATHS_NOT_VALID;
-  if (!path->active()) return DMUS_E_AUDIOPATH_INACTIVE;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (phase_ != Phase::kOpen) return DMUS_E_NOT_INIT;
+    AudioPath* path = default_path_;
+    if (pAudioPath) {
+      path = AsAudioPath(pAudioPath);
+      if (!path || path->performance() != this) return E_INVALIDARG;
+    }
+    if (!path) return DMUS_E_AUDIOPATHS_NOT_VALID;
+    if (!path->active()) return DMUS_E_AUDIOPATH_INACTIVE;
 
-  ReapLocked();
-  bool secondary = (dwFlags & DMUS_SEGF_SECONDARY) != 0;
-  // A primary segment takes over from the one playing.
-  if (!secondary) StopLocked([](const Playing& p) { return !p.secondary; });
+    ReapLocked();
+    bool secondary = (dwFlags & DMUS_SEGF_SECONDARY) != 0;
+    // A primary segment takes over from the one playing.
+    if (!secondary) StopLocked([](const Playing& p) { return !p.secondary; });
 
-  DWORD repeats = segment->repeats();
-  int64_t pass = std::max<int64_t>(Frames(segment->PassUs()), 1);
-  int64_t now = NowLocked();
-  Playing p{};
-  p.segment = static_cast<IDirectMusicSegment*>(segment);
-  p.content = segment->content();
-  p.path = path;
-  p.secondary = secondary;
-  p.end_frame = repeats == DMUS_SEG_REPEAT_INFINITE || pass > (INT64_MAX - now) / (int64_t{repeats} + 1)
-                    ? INT64_MAX
-                    : now + pass * (int64_t{repeats} + 1);
-  hr = StartLocked(p, repeats, pass);
-  if (FAILED(hr)) return hr;
-  p.state = new SegmentState(segment, MusicTimeAtDefaultTempo(now * 1000000 / std::max(1, midi_->rate())));
-  if (ppSegmentState) {
-    p.state->AddRef();
-    *ppSegmentState = p.state;
-  }
-  playing_.push_back(p);
-  return S_OK;
+    DWORD repeats = segment->repeats();
+    int64_t pass = std::max<int64_t>(Frames(segment->PassUs()), 1);
+    int64_t now = NowLocked();
+    Playing p{};
+    p.segment = static_cast<IDirectMusicSegment*>(segment);
+    p.content = segment->content();
+    p.path = path;
+    p.secondary = secondary;
+    p.end_frame = repeats == DMUS_SEG_REPEAT_INFINITE || pass > (INT64_MAX - now) / (int64_t{repeats} + 1)
+                      ? INT64_MAX
+                      : now + pass * (int64_t{repeats} + 1);
+    // What can fail comes before the voices start, so that a failure leaves
+    // nothing playing without its record.
+    playing_.reserve(playing_.size() + 1);
+    p.state = new SegmentState(segment, MusicTimeAtDefaultTempo(now * 1000000 / std::max(1, midi_->rate())));
+    hr = com::NoThrow([&] { return StartLocked(p, repeats, pass); });
+    if (FAILED(hr)) {
+      p.state->Release();
+      return hr;
+    }
+    if (ppSegmentState) {
+      p.state->AddRef();
+      *ppSegmentState = p.state;
+    }
+    playing_.push_back(p);
+    return S_OK;
+  });
 }
 
 bool Performance::Finished(Playing& p, int64_t now) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "com/no_throw.h"
 #include "dmusic/audio_path.h"
 #include "dmusic/performance.h"
 
@@ -68,13 +69,15 @@ HRESULT Segment::SetParam(REFGUID rguidType, DWORD, DWORD, MUSIC_TIME, void*) {
 }
 
 HRESULT Segment::GetAudioPathConfig(IUnknown** ppAudioPathConfig) {
-  if (!ppAudioPathConfig) return E_POINTER;
-  *ppAudioPathConfig = nullptr;
-  if (HRESULT hr = Injected("IDirectMusicSegment8::GetAudioPathConfig"); FAILED(hr)) return hr;
-  const AuthoredSegment& a = content_->authored;
-  if (content_->kind != SegmentContent::Kind::kAuthored || !a.has_path_config) return DMUS_E_NOT_FOUND;
-  *ppAudioPathConfig = new AudioPathConfig(a.path_type, a.pchannels);
-  return S_OK;
+  return com::NoThrow([&]() -> HRESULT {
+    if (!ppAudioPathConfig) return E_POINTER;
+    *ppAudioPathConfig = nullptr;
+    if (HRESULT hr = Injected("IDirectMusicSegment8::GetAudioPathConfig"); FAILED(hr)) return hr;
+    const AuthoredSegment& a = content_->authored;
+    if (content_->kind != SegmentContent::Kind::kAuthored || !a.has_path_config) return DMUS_E_NOT_FOUND;
+    *ppAudioPathConfig = new AudioPathConfig(a.path_type, a.pchannels);
+    return S_OK;
+  });
 }
 
 HRESULT Segment::Download(IUnknown* pAudioPath) {
@@ -88,13 +91,15 @@ HRESULT Segment::Unload(IUnknown* pAudioPath) {
 // Downloads and unloads go to the performance the target stands for.
 HRESULT Segment::ToPerformance(const char* call, IUnknown* target,
                                HRESULT (Performance::*step)(const std::shared_ptr<const SegmentContent>&)) {
-  HRESULT hr = Injected(call);
-  if (SUCCEEDED(hr)) {
-    Performance* performance = nullptr;
-    hr = PerformanceOfTarget(target, &performance);
-    if (SUCCEEDED(hr)) hr = (performance->*step)(content_);
-  }
-  return Recorded(call, this, target, hr);
+  return com::NoThrow([&]() -> HRESULT {
+    HRESULT hr = Injected(call);
+    if (SUCCEEDED(hr)) {
+      Performance* performance = nullptr;
+      hr = PerformanceOfTarget(target, &performance);
+      if (SUCCEEDED(hr)) hr = (performance->*step)(content_);
+    }
+    return Recorded(call, this, target, hr);
+  });
 }
 
 Segment* AsSegment(IUnknown* object) { return dynamic_cast<Segment*>(object); }

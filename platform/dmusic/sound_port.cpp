@@ -132,7 +132,13 @@ HRESULT SoundPort::Open(IDirectSound* given, HWND window, std::unique_ptr<SoundP
       return hr;
     }
   }
-  *out = std::make_unique<DirectSoundPort>(sound);
+  // The port owns the device from here; without a port it is given back.
+  try {
+    *out = std::make_unique<DirectSoundPort>(sound);
+  } catch (...) {
+    sound->Release();
+    throw;
+  }
   return S_OK;
 }
 

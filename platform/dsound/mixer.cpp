@@ -292,7 +292,15 @@ int Mixer::Render(float* out, int frames) {
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
   for (Voice* v : voices_)
     if (v->playing && !v->lost) MixVoice(*v, out, frames);
-  for (PullEntry* e : pulls_) MixPull(*e, out, frames);
+  for (PullEntry* e : pulls_) {
+    // This runs on the audio thread, where nothing may throw: a pull voice
+    // whose source or converter cannot go on (out of memory) ends.
+    try {
+      MixPull(*e, out, frames);
+    } catch (...) {
+      e->source_ended = e->ended = true;
+    }
+  }
   bool mono = format_.nChannels == 1;
   for (int i = 0; i < frames; ++i) {
     float l = out[2 * i], r = out[2 * i + 1];

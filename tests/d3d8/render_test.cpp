@@ -59,6 +59,29 @@ TEST_P(RenderTest, FillCoversPixelCentresWithTopLeftRule) {
     }
 }
 
+TEST_P(RenderTest, PretransformedCornersFarOutsideTheTargetDrawWithoutOverflow) {
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const D3DCOLOR red = 0xFFFF0000;
+  struct Case {
+    float reach;     // how far the corners lie outside the target
+    uint32_t fill;   // what the target's pixels then hold
+  } cases[] = {{1e6f, 0xFF0000}, {9e6f, 0xFF0000}, {1e8f, 0}, {5e8f, 0}, {3e38f, 0}};
+  for (const Case& c : cases) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    // One triangle over the whole target whose corners lie far away: within
+    // ten million pixels it is drawn, farther it is dropped.
+    TLVertex v[3] = {{-c.reach, -c.reach, 0.5f, 1, red, 0, 0},
+                     {c.reach, -c.reach, 0.5f, 1, red, 0, 0},
+                     {0.0f, c.reach, 0.5f, 1, red, 0, 0}};
+    device_->SetVertexShader(kTLFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TLVertex)), D3D_OK);
+    Frame f = Pixels();
+    EXPECT_EQ(Rgb(f.At(0, 0)), c.fill) << c.reach;
+    EXPECT_EQ(Rgb(f.At(31, 31)), c.fill) << c.reach;
+  }
+}
+
 TEST_P(RenderTest, DirectionalLightGivesLambertPlusAmbient) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
   D3DMATERIAL8 m{};

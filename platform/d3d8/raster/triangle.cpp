@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kSubBits = 4;  // positions snap to 1/16 pixel
 constexpr int64_t kSub = 1 << kSubBits;
+constexpr float kMaxCorner = 1e7f;
 
 inline int64_t Snap(float f) {
   double d = (double)f * kSub;  // finite, checked by the caller; round half away from zero
@@ -21,9 +22,11 @@ inline int64_t Snap(float f) {
 bool Setup(const PixelState& s, const Vertex* v[3], TriangleSetup& f) {
   int* order = f.order;
   for (int i = 0; i < 3; ++i) {
-    // Corners must be finite and within a billion pixels (only pretransformed
-    // vertices, which are not clipped, can be farther).
-    if (!(std::fabs(v[i]->x) < 1e9f) || !(std::fabs(v[i]->y) < 1e9f)) return false;
+    // Corners must be finite and within ten million pixels (only
+    // pretransformed vertices, which are not clipped, can be farther): the
+    // edge functions multiply two snapped differences, which must stay well
+    // inside 64 bits.
+    if (!(std::fabs(v[i]->x) < kMaxCorner) || !(std::fabs(v[i]->y) < kMaxCorner)) return false;
     f.x[i] = Snap(v[i]->x);
     f.y[i] = Snap(v[i]->y);
   }
