@@ -181,6 +181,9 @@ TEST(VantrellXvfbTest, FullScreenScalesTheFrameToTheWindowWithAndWithoutAWindowM
       if (Printed(x, "command -v openbox").empty()) GTEST_SKIP() << "no openbox";
       x.Start("openbox");
       Printed(x, "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && break; sleep 0.1; done");
+      // It says it runs before it takes new windows: a window mapped in
+      // between is never managed (and SDL waits for it to show).
+      Sleep(1000);
     }
     char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -207,6 +210,9 @@ TEST(VantrellXvfbTest, FullScreenScalesTheFrameToTheWindowWithAndWithoutAWindowM
     ASSERT_EQ(img.width, 500);
     ASSERT_EQ(img.height, 395);
 
+    // The keys go to the window once it has the focus (a window manager gives
+    // it when asked to activate the window).
+    x.Xdotool((manager ? "windowactivate --sync " : "windowfocus --sync ") + window);
     x.Xdotool("key alt+Return");
     // Full screen: no menu bar, and the frame's top and bottom status lines in
     // the window's top and bottom rows.
