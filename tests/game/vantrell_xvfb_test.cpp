@@ -250,9 +250,9 @@ TEST(VantrellXvfbTest, FullScreenScalesTheFrameToTheWindowWithAndWithoutAWindowM
 // Ctrl+C in the terminal (SIGINT) and SIGTERM end the program as closing its
 // window does: promptly, with exit code 0 and the window size stored.
 TEST(VantrellXvfbTest, CtrlCAndSigtermEndItAsClosingTheWindowDoes) {
+  XvfbSession x;
+  if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
   for (int signal_number : {SIGINT, SIGTERM}) {
-    XvfbSession x;
-    if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
     char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     pid_t program = -1;
