@@ -21,6 +21,7 @@ enum class Call {
   kCreateImageSurface,
   kCreateVertexShader,
   kD3DXCreateTextureFromFileEx,
+  kOptimizeInplace,  // ID3DXMesh::OptimizeInplace
 };
 
 struct Hooks {

@@ -61,6 +61,9 @@ class Mesh final : public com::Object<ID3DXMesh> {
 
   // Draws faces [first, first + count) in one call.
   HRESULT DrawFaces(DWORD first, DWORD count);
+  // OptimizeInplace once the call may go ahead; may throw std::bad_alloc.
+  HRESULT Optimize(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                   ID3DXBuffer** vertexRemap);
 
   IDirect3DDevice8* device_;
   DWORD fvf_;

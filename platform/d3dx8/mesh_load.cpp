@@ -3,6 +3,7 @@
 // (D3DXLoadMeshFromX), with one attribute per material. The file is read
 // through the .x file interface; the mesh's buffers are filled straight
 // from the file's data.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -150,26 +151,35 @@ void FillFaces(const MeshPart& part, DWORD first_vertex, DWORD first_material, D
   }
 }
 
-// Faces that share an edge, by the file's positions: each directed edge
-// is listed under its first end, and a face's edge a->b meets the face
-// that has b->a.
+// Faces that share an edge, by the file's positions: a face's edge a->b
+// meets the first other face (in face order) that has b->a. The directed
+// edges are listed under their first end and sorted there by their second,
+// so each look-up is a binary search however many faces share a position.
 void FillAdjacency(const std::vector<DWORD>& corners, DWORD positions, DWORD* adjacency) {
-  const size_t faces = corners.size() / 3;
+  auto end_of = [&](size_t edge) { return corners[edge / 3 * 3 + (edge % 3 + 1) % 3]; };
   std::vector<uint32_t> start(static_cast<size_t>(positions) + 1, 0);
   for (size_t k = 0; k < corners.size(); ++k) ++start[corners[k] + 1];
   for (size_t i = 0; i < positions; ++i) start[i + 1] += start[i];
-  std::vector<uint32_t> edges(corners.size()), fill(start.begin(), start.end() - 1);
-  for (size_t f = 0; f < faces; ++f)
-    for (int e = 0; e < 3; ++e) edges[fill[corners[f * 3 + e]]++] = static_cast<uint32_t>(f * 3 + e);
-  for (size_t f = 0; f < faces; ++f)
-    for (int e = 0; e < 3; ++e) {
-      DWORD a = corners[f * 3 + e], b = corners[f * 3 + (e + 1) % 3], found = kNoFace;
-      for (uint32_t i = start[b]; i < start[b + 1] && found == kNoFace; ++i) {
-        uint32_t g = edges[i] / 3, ge = edges[i] % 3;
-        if (g != f && corners[g * 3 + (ge + 1) % 3] == a) found = g;
+  // Each edge under its first end as (second end, edge number).
+  std::vector<uint64_t> edges(corners.size());
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < corners.size(); ++k) edges[fill[corners[k]]++] = uint64_t{end_of(k)} << 32 | k;
+  for (size_t i = 0; i < positions; ++i)
+    if (start[i + 1] - start[i] > 1) std::sort(edges.begin() + start[i], edges.begin() + start[i + 1]);
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const DWORD a = corners[k], b = end_of(k);
+    const size_t f = k / 3;
+    DWORD found = kNoFace;
+    auto i = std::lower_bound(edges.begin() + start[b], edges.begin() + start[b + 1], uint64_t{a} << 32);
+    for (; i != edges.begin() + start[b + 1] && (*i >> 32) == a; ++i) {
+      const size_t g = (*i & 0xFFFFFFFFu) / 3;
+      if (g != f) {
+        found = static_cast<DWORD>(g);
+        break;
       }
-      adjacency[f * 3 + e] = found;
     }
+    adjacency[k] = found;
+  }
 }
 
 // The records, then the texture names they point at, in one buffer.

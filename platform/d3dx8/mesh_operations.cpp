@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 
+#include "d3d8/hooks.h"
 #include "d3dx8/mesh.h"
 
 namespace platform::d3dx8 {
@@ -64,6 +66,7 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, I
   } else {
     for (size_t k = 0; k < (size_t)GetNumFaces() * 3; ++k) m->SetIndex(k, Index(k));
   }
+  // Same sizes as made: these copies allocate nothing.
   m->attributes_ = attributes_;
   *out = m;
   return D3D_OK;
@@ -72,6 +75,16 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, I
 HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacency_in, DWORD* adjacency_out, DWORD* face_remap,
                               ID3DXBuffer** vertex_remap) {
   if (vertex_remap) *vertex_remap = nullptr;
+  if (HRESULT hr = d3d8::HookedFailure(d3d8::Call::kOptimizeInplace); FAILED(hr)) return hr;
+  try {
+    return Optimize(flags, adjacency_in, adjacency_out, face_remap, vertex_remap);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT Mesh::Optimize(DWORD flags, const DWORD* adjacency_in, DWORD* adjacency_out, DWORD* face_remap,
+                       ID3DXBuffer** vertex_remap) {
   const DWORD faces = GetNumFaces();
   std::vector<DWORD> order(faces);
   std::iota(order.begin(), order.end(), 0u);
@@ -135,6 +148,12 @@ HRESULT D3DXComputeNormals(LPD3DXMESH mesh, const DWORD*) {
   DWORD fvf = mesh->GetFVF();
   if (!(fvf & D3DFVF_NORMAL) || !(fvf & D3DFVF_XYZ)) return platform::d3dx8::kInvalidCall;
   DWORD stride = mesh->GetNumBytesPerVertex(), nv = mesh->GetNumVertices(), nf = mesh->GetNumFaces();
+  std::vector<D3DXVECTOR3> sum;
+  try {
+    sum.assign(nv, D3DXVECTOR3(0, 0, 0));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   BYTE* v = nullptr;
   BYTE* ib = nullptr;
   if (FAILED(mesh->LockVertexBuffer(0, &v)) || FAILED(mesh->LockIndexBuffer(0, &ib))) return platform::d3dx8::kInvalidCall;
@@ -149,7 +168,6 @@ HRESULT D3DXComputeNormals(LPD3DXMESH mesh, const DWORD*) {
     std::memcpy(&i, ib + k * 2, 2);
     return i;
   };
-  std::vector<D3DXVECTOR3> sum(nv, D3DXVECTOR3(0, 0, 0));
   auto pos = [&](DWORD i) {
     D3DXVECTOR3 p;
     std::memcpy(&p.x, v + (size_t)i * stride, 12);

@@ -3,6 +3,7 @@
 // what the data holds, so no later step reads outside it.
 #include "d3dx8/mesh_part.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -218,8 +219,10 @@ bool ReadChildren(IDirectXFileData* mesh, MeshPart* part) {
 }
 
 // Corners to vertices. Without normals each position is a vertex; with
-// them a position gets one vertex per distinct normal its corners use,
-// found along a chain per position.
+// them a position gets one vertex per distinct normal its corners use, in
+// the order the corners first use them. The corners are listed under
+// their position and sorted there by normal, so a position that many
+// corners share costs a sort, not a search per corner.
 void PlanVertices(MeshPart* part) {
   part->corner_vertex.resize(part->corners);
   const uint8_t* p = part->face_data;
@@ -241,28 +244,44 @@ void PlanVertices(MeshPart* part) {
     part->vertices = part->positions;
     return;
   }
-  std::vector<uint32_t> head(part->positions, UINT32_MAX), next;
-  next.reserve(part->positions);
-  part->vertex_position.reserve(part->positions);
-  part->vertex_normal.reserve(part->positions);
+  // Each corner's position and normal, in corner order.
+  std::vector<uint32_t> position(part->corners), normal(part->corners);
   const uint8_t* q = part->face_normal_data;
-  for (uint32_t f = 0; f < part->polygons; ++f) {
+  for (uint32_t f = 0, c = 0; f < part->polygons; ++f) {
     uint32_t n = ReadU32(p);
-    for (uint32_t k = 0; k < n; ++k) {
-      uint32_t pos = ReadU32(p + 4 + k * 4), nor = ReadU32(q + 4 + k * 4);
-      uint32_t v = head[pos];
-      while (v != UINT32_MAX && part->vertex_normal[v] != nor) v = next[v];
-      if (v == UINT32_MAX) {
-        v = static_cast<uint32_t>(part->vertex_position.size());
-        part->vertex_position.push_back(pos);
-        part->vertex_normal.push_back(nor);
-        next.push_back(head[pos]);
-        head[pos] = v;
-      }
-      *out++ = v;
+    for (uint32_t k = 0; k < n; ++k, ++c) {
+      position[c] = ReadU32(p + 4 + k * 4);
+      normal[c] = ReadU32(q + 4 + k * 4);
     }
     p += 4 + n * 4;
     q += 4 + n * 4;
+  }
+  // The corners under their positions as (normal, corner), sorted: the
+  // first corner of each run of one normal stands for the run.
+  std::vector<uint32_t> start(static_cast<size_t>(part->positions) + 1, 0);
+  for (uint32_t c = 0; c < part->corners; ++c) ++start[position[c] + 1];
+  for (uint32_t i = 0; i < part->positions; ++i) start[i + 1] += start[i];
+  std::vector<uint64_t> listed(part->corners);
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (uint32_t c = 0; c < part->corners; ++c) listed[fill[position[c]]++] = uint64_t{normal[c]} << 32 | c;
+  std::vector<uint32_t> first(part->corners);
+  for (uint32_t i = 0; i < part->positions; ++i) {
+    auto from = listed.begin() + start[i], to = listed.begin() + start[i + 1];
+    if (to - from > 1) std::sort(from, to);
+    for (auto e = from; e != to; ++e)
+      first[*e & 0xFFFFFFFFu] = e != from && (*e >> 32) == (e[-1] >> 32) ? first[e[-1] & 0xFFFFFFFFu]
+                                                                         : static_cast<uint32_t>(*e);
+  }
+  part->vertex_position.reserve(part->positions);
+  part->vertex_normal.reserve(part->positions);
+  for (uint32_t c = 0; c < part->corners; ++c) {
+    if (first[c] == c) {
+      out[c] = static_cast<uint32_t>(part->vertex_position.size());
+      part->vertex_position.push_back(position[c]);
+      part->vertex_normal.push_back(normal[c]);
+    } else {
+      out[c] = out[first[c]];
+    }
   }
   part->vertices = static_cast<uint32_t>(part->vertex_position.size());
 }

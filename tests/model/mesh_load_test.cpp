@@ -214,6 +214,43 @@ Mesh { 4; 0.0; 0.0; 0.0;, 0.0; 1.0; 0.0;, 1.0; 1.0; 0.0;, 1.0; 0.0; 0.0;; 2; 3; 
   }
 }
 
+// Many faces on one edge, and positions that many corners share, each
+// corner with a normal of its own: the look-ups go through sorted lists, so
+// such a file loads in about the time it takes to read (a search along
+// every shared position made it take minutes).
+TEST_F(MeshLoadTest, FacesCrowdingOneEdgeGetTheirNeighboursAndVertices) {
+  const int n = 100000;
+  // (0, 1, 2) and (1, 0, 3) by turns: an edge 0-1 meets the first other
+  // face that runs it the other way; the other edges meet nothing.
+  std::string text = "xof 0302txt 0032\nMesh { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;, 0.0;-1.0;0.0;;\n" +
+                     std::to_string(n) + ";\n";
+  for (int f = 0; f < n; ++f) text += f % 2 ? "3;1,0,3;," : "3;0,1,2;,";
+  text.back() = ';';
+  text += "\nMeshNormals { " + std::to_string(3 * n) + ";\n";
+  for (int i = 0; i < 3 * n; ++i) text += "0.0;0.0;1.0;,";
+  text.back() = ';';
+  text += std::to_string(n) + ";\n";
+  for (int f = 0; f < n; ++f)
+    text += "3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) + ";,";
+  text.back() = ';';
+  text += " } }\n";
+  std::string path = Write("crowded.x", text);
+  ID3DXBuffer* adjacency = nullptr;
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXLoadMeshFromX(path.c_str(), 0, &device_, &adjacency, nullptr, nullptr, &mesh), D3D_OK);
+  std::remove(path.c_str());
+  EXPECT_EQ(mesh->GetNumVertices(), static_cast<DWORD>(3 * n));
+  const auto* adj = static_cast<const DWORD*>(adjacency->GetBufferPointer());
+  EXPECT_EQ(adj[0], 1u);
+  EXPECT_EQ(adj[3], 0u);
+  EXPECT_EQ(adj[6], 1u);
+  EXPECT_EQ(adj[3 * (n - 1)], 0u);
+  EXPECT_EQ(adj[1], 0xFFFFFFFFu);
+  EXPECT_EQ(adj[3 * n - 1], 0xFFFFFFFFu);
+  adjacency->Release();
+  mesh->Release();
+}
+
 struct Hostile {
   const char* what;
   std::string body;  // after the header

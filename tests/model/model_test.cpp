@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -53,6 +55,7 @@ Frame { }
 class ModelTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    platform::testing::ClearDirect3DFailures();
     root_.Free();
     EXPECT_EQ(device_.RefCount(), 1u);
   }
@@ -143,6 +146,9 @@ TEST_F(ModelTest, LoadsFromAResource) {
 TEST_F(ModelTest, DrawingAppliesEachFramesMatrixAndSortsSubsetsByAlpha) {
   ASSERT_EQ(LoadText(kTree), S_OK);
   root_.CreateVolatileResources(&device_);
+  // A second creation replaces the device copies (the one before would
+  // keep a device reference, which TearDown counts).
+  root_.CreateVolatileResources(&device_);
   D3DXMATRIX world;
   D3DXMatrixTranslation(&world, 0, 100, 0);
   device_.calls.clear();
@@ -213,6 +219,88 @@ TEST_F(ModelTest, FrameDrawRestoresTheWorldForEverySibling) {
   EXPECT_EQ(t[5].matrix._41, 10.0f);
   EXPECT_EQ(device_.Of("GetTransform").size(), 1u);
   a.Free();
+}
+
+// The root's own matrix applies after the given world; every frame below
+// applies its own matrix before its parent's. Scales and translations, so
+// that either order swapped shows.
+TEST_F(ModelTest, TheRootsMatrixFollowsTheWorldAndEachFramesPrecedesItsParents) {
+  D3DXMatrixScaling(&root_.m_matLocal, 2, 2, 2);
+  root_.m_pChild = new ModelFrame("child");
+  D3DXMatrixScaling(&root_.m_pChild->m_matLocal, 3, 3, 3);
+  root_.m_pChild->m_pChild = new ModelFrame("grandchild");
+  D3DXMatrixTranslation(&root_.m_pChild->m_pChild->m_matLocal, 1, 0, 0);
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 0, 100, 0);
+  device_.calls.clear();
+  root_.Draw(&device_, &world);
+  std::vector<model_test::Call> t = device_.Of("SetTransform");
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t[0].matrix._11, 2.0f);  // the root: the world, then scaled by 2
+  EXPECT_EQ(t[0].matrix._42, 200.0f);
+  EXPECT_EQ(t[1].matrix._11, 6.0f);  // the child: scaled by 3, then the root's
+  EXPECT_EQ(t[1].matrix._42, 200.0f);
+  EXPECT_EQ(t[2].matrix._41, 6.0f);  // the grandchild: moved by 1, then the child's
+  EXPECT_EQ(t[2].matrix._42, 200.0f);
+}
+
+// A mesh whose optimisation fails keeps the unoptimised mesh with no
+// materials: it draws nothing, frees cleanly, and the file loads on.
+TEST_F(ModelTest, AFailedOptimisationKeepsTheMeshWithNothingToDraw) {
+  using platform::testing::Direct3DCall;
+  // RootMesh is optimised first, Tri second.
+  platform::testing::FailDirect3DCall(Direct3DCall::kOptimizeInplace, E_OUTOFMEMORY, 1);
+  ASSERT_EQ(LoadText(kTree), S_OK);
+  ModelMesh* tri = root_.FindMesh("Tri");
+  ASSERT_NE(tri, nullptr);
+  ASSERT_NE(tri->m_pLoadedMesh, nullptr);
+  EXPECT_EQ(tri->m_pLoadedMesh->GetNumFaces(), 3u);
+  EXPECT_EQ(tri->m_dwMaterialCount, 0u);
+  EXPECT_EQ(tri->m_aMaterials, nullptr);
+  EXPECT_EQ(tri->m_ppTextures, nullptr);
+  EXPECT_EQ(root_.FindMesh("RootMesh")->m_dwMaterialCount, 0u);
+  root_.CreateVolatileResources(&device_);
+  device_.calls.clear();
+  EXPECT_EQ(tri->Draw(&device_, TRUE, TRUE), S_OK);
+  EXPECT_TRUE(device_.Of("Draw").empty());
+  EXPECT_TRUE(device_.Of("SetMaterial").empty());
+
+  // The mesh's own load gives the optimisation's code.
+  const std::string path = TempPath("tri.x");
+  std::ofstream(path, std::ios::binary) << kTree;
+  ModelMesh alone("alone");
+  platform::testing::FailDirect3DCall(Direct3DCall::kOptimizeInplace, E_OUTOFMEMORY);
+  EXPECT_EQ(alone.LoadFromFile(&device_, path.c_str()), E_OUTOFMEMORY);
+  std::remove(path.c_str());
+  EXPECT_NE(alone.m_pLoadedMesh, nullptr);
+  EXPECT_EQ(alone.m_dwMaterialCount, 0u);
+  EXPECT_EQ(alone.Free(), S_OK);
+  EXPECT_EQ(alone.Free(), S_OK);
+}
+
+// A new vertex format replaces both copies and recomputes their normals;
+// a format the meshes cannot take changes nothing.
+TEST_F(ModelTest, ChangingTheVertexFormatReplacesBothCopies) {
+  ASSERT_EQ(LoadText(kTree), S_OK);
+  ModelMesh* mesh = root_.m_pFrameMesh;  // one triangle facing +z, no normals
+  ASSERT_EQ(mesh->CreateVolatileResources(&device_), S_OK);
+  ID3DXMesh* loaded = mesh->m_pLoadedMesh;
+  ID3DXMesh* draw = mesh->m_pDrawMesh;
+  EXPECT_EQ(mesh->ChangeVertexFormat(&device_, 0), E_FAIL);  // no position
+  EXPECT_EQ(mesh->m_pLoadedMesh, loaded);
+  EXPECT_EQ(mesh->m_pDrawMesh, draw);
+  const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+  ASSERT_EQ(mesh->ChangeVertexFormat(&device_, fvf), S_OK);
+  for (ID3DXMesh* m : {mesh->m_pLoadedMesh, mesh->m_pDrawMesh}) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetFVF(), fvf);
+    BYTE* v = nullptr;
+    ASSERT_EQ(m->LockVertexBuffer(0, &v), D3D_OK);
+    float normal[3];
+    std::memcpy(normal, v + 12, sizeof normal);
+    m->UnlockVertexBuffer();
+    EXPECT_FLOAT_EQ(std::fabs(normal[2]), 1.0f);
+  }
 }
 
 // Frames of a file 100,000 long in one chain, and names of hundreds of
