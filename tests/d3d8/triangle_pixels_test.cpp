@@ -324,7 +324,18 @@ void ExpectSameBuffers(const Buffers& a, const Buffers& b, const PixelState& s, 
     }
 }
 
-TEST(TrianglePixels, LanesGiveThePixelsOfThePlainWalk) {
+// Four lanes (SSE2) and eight (AVX2, where the processor has it).
+class TrianglePixels : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!UseLanes(GetParam())) GTEST_SKIP() << "no " << GetParam() << "-lane walk on this processor";
+  }
+  void TearDown() override {
+    if (!UseLanes(8)) UseLanes(4);
+  }
+};
+
+TEST_P(TrianglePixels, LanesGiveThePixelsOfThePlainWalk) {
   for (uint32_t seed = 1; seed <= 3000; ++seed) {
     Random r(seed);
     Buffers plain, lanes;
@@ -362,6 +373,8 @@ TEST(TrianglePixels, LanesGiveThePixelsOfThePlainWalk) {
     if (HasFatalFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, TrianglePixels, ::testing::Values(4, 8));
 
 }  // namespace
 }  // namespace d3d8_test

@@ -23,6 +23,14 @@ LANES_INLINE ColorL<V> Splat(const Color& c) {
   return {V::Set(c.r), V::Set(c.g), V::Set(c.b), V::Set(c.a)};
 }
 
+// An A8R8G8B8 colour in every lane, by raster::Unpack's arithmetic (whose
+// one shared copy is built for one instruction set only).
+template <class V>
+LANES_INLINE ColorL<V> SplatArgb(uint32_t argb) {
+  constexpr float k = 1.0f / 255.0f;
+  return Splat<V>({((argb >> 16) & 0xFF) * k, ((argb >> 8) & 0xFF) * k, (argb & 0xFF) * k, (argb >> 24) * k});
+}
+
 // 0 for NaN, as the single pixel's saturation.
 template <class V>
 LANES_INLINE typename V::F Sat(typename V::F f) {
@@ -97,7 +105,7 @@ struct Axis {
   int32_t n;
 };
 
-LANES_INLINE bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+static LANES_INLINE bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 template <class V>
 LANES_INLINE Axis<V> AxisOf(DWORD mode, int n) {
@@ -191,7 +199,7 @@ LANES_INLINE ColorL<V> Bilinear(const Stage& st, const Level& l, typename V::F u
 
 // The level and filter of a stage sampled without a level of detail, as the
 // single pixel's sampler picks them.
-LANES_INLINE const Level& FixedLevel(const Stage& st) {
+static LANES_INLINE const Level& FixedLevel(const Stage& st) {
   int first = st.max_mip_level < st.level_count ? st.max_mip_level : st.level_count - 1;
   return st.levels[first];
 }
@@ -303,7 +311,7 @@ ColorL<V> ShadeStages(const PixelState& s, const AttributesL<V>& at, int live) {
   InputsL<V> in;
   in.diffuse = {at[kDiffuse], at[kDiffuse + 1], at[kDiffuse + 2], at[kDiffuse + 3]};
   in.specular = {at[kSpecular], at[kSpecular + 1], at[kSpecular + 2], at[kSpecular + 3]};
-  in.factor = Splat<V>(raster::Unpack(s.texture_factor));
+  in.factor = SplatArgb<V>(s.texture_factor);
   in.current = in.diffuse;
   in.temp = Splat<V>({0, 0, 0, 0});
   for (int i = 0; i < s.stage_count; ++i) {
@@ -349,7 +357,7 @@ ColorL<V> ShadeStages(const PixelState& s, const AttributesL<V>& at, int live) {
   if (s.fog != PixelState::kNoFog) {
     F f = s.fog == PixelState::kVertexFog ? Sat<V>(at[kFog]) : TableFog<V>(s, at[kFog]);
     F g = V::Sub(V::Set(1.0f), f);
-    ColorL<V> fc = Splat<V>(raster::Unpack(s.fog_color));
+    ColorL<V> fc = SplatArgb<V>(s.fog_color);
     c.r = V::Add(V::Mul(f, c.r), V::Mul(g, fc.r));
     c.g = V::Add(V::Mul(f, c.g), V::Mul(g, fc.g));
     c.b = V::Add(V::Mul(f, c.b), V::Mul(g, fc.b));

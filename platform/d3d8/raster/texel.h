@@ -1,5 +1,6 @@
 // One texel of a texture level by the stage's address modes: shared by the
-// sampler of single pixels and the one of several pixels at a time.
+// sampler of single pixels and the one of several pixels at a time. Static:
+// each file has its own copy, built for the instruction set of that file.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace platform::d3d8::raster {
 
 // A texel index along one axis by the address mode, or -1 for the border.
-inline int Address(int i, int n, DWORD mode) {
+static inline int Address(int i, int n, DWORD mode) {
   if (i >= 0 && i < n) return i;
   switch (mode) {
     case D3DTADDRESS_WRAP: {
@@ -33,7 +34,7 @@ inline int Address(int i, int n, DWORD mode) {
   }
 }
 
-inline uint32_t Texel(const Stage& s, const Level& l, int x, int y) {
+static inline uint32_t Texel(const Stage& s, const Level& l, int x, int y) {
   x = Address(x, l.width, s.address_u);
   y = Address(y, l.height, s.address_v);
   if (x < 0 || y < 0) return s.border;

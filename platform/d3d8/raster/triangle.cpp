@@ -105,7 +105,24 @@ void Prepare(const PixelState& s, const Pipeline& p, const Vertex* v[3], const T
   }
 }
 
+using Walk = void (*)(const PixelState&, const Pipeline&, const PreparedTriangle&, int, int, int, int, int);
+
+void WalkTriangleLanes4(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0,
+                        int y1, int clip_x1) {
+  lanes::WalkTriangle<Lanes4>(s, p, t, x0, x1, y0, y1, clip_x1);
+}
+
+// The widest lanes the processor has, chosen once; both give the same pixels.
+Walk g_walk = __builtin_cpu_supports("avx2") ? WalkTriangleLanes8 : WalkTriangleLanes4;
+
 }  // namespace
+
+bool UseLanes(int lanes) {
+  if (lanes == 8 && !__builtin_cpu_supports("avx2")) return false;
+  if (lanes != 4 && lanes != 8) return false;
+  g_walk = lanes == 8 ? WalkTriangleLanes8 : WalkTriangleLanes4;
+  return true;
+}
 
 bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out) {
   const Vertex* v[3] = {&v0, &v1, &v2};
@@ -130,7 +147,7 @@ void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, co
   const Vertex* v[3] = {in[f.order[0]], in[f.order[1]], in[f.order[2]]};
   PreparedTriangle t;
   Prepare(s, p, v, f, t);
-  lanes::WalkTriangle<Lanes4>(s, p, t, x0, x1, y0, y1, clip.x1);
+  g_walk(s, p, t, x0, x1, y0, y1, clip.x1);
 }
 
 }  // namespace platform::d3d8::raster

@@ -29,4 +29,9 @@ void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, co
 void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                     const Rect& clip);
 
+// Shades triangles 4 (SSE2) or 8 (AVX2) pixels at a time from now on; false
+// when the processor cannot. The widest it has is the default; the pixels
+// are the same either way (tests compare them).
+bool UseLanes(int lanes);
+
 }  // namespace platform::d3d8::raster

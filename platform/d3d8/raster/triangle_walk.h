@@ -5,9 +5,12 @@
 // lanes cannot take (stencil, stages sampling by level of detail, targets of
 // 16 bits) runs pixel by pixel on the lanes' values, with the same arithmetic
 // as everywhere else.
+//
+// Built for four lanes of SSE2 (triangle.cpp) and eight of AVX2
+// (triangle_avx2.cpp): everything here is a template of the lanes or static,
+// so no function is shared between files built for different processors.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -40,7 +43,8 @@ namespace lanes {
 
 // The level of detail of each stage that wants one, for one pixel of
 // attributes `at` and 1/q `iq`.
-inline void LevelOfDetail(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, const float* at,
+template <class V>
+void LevelOfDetail(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, const float* at,
                           float iq, float* lod) {
   for (int st = 0; st < s.stage_count; ++st) {
     if (!p.want_lod[st]) continue;
@@ -137,7 +141,7 @@ bool ShadePixels(const PixelState& s, const Pipeline& p, const PreparedTriangle&
     for (int j = 0; j < p.count; ++j) attr[p.attributes[j]] = a[p.attributes[j]][k];
     if (s.fog == PixelState::kTableFog) attr[kFog] = a[kFog][k];
     float lod[kMaxStages] = {};
-    if (p.any_lod) LevelOfDetail(s, p, t, attr, iqs[k], lod);
+    if (p.any_lod) LevelOfDetail<V>(s, p, t, attr, iqs[k], lod);
     if (p.per_pixel) {
       DrawPixel(s, x + k, py, zs[k], attr, lod);
       continue;
@@ -211,11 +215,11 @@ struct SimpleTriangle {
       for (int i = 0; i < 4; ++i) pa[i][k] = V::Set(t.pa[k][kDiffuse + i]);
       for (int i = 0; i < 2; ++i) pa[4 + i][k] = V::Set(t.pa[k][kTexCoord + i]);
     }
-    Color f = raster::Unpack(s.texture_factor);
-    factor[0] = V::Set(f.r);
-    factor[1] = V::Set(f.g);
-    factor[2] = V::Set(f.b);
-    factor[3] = V::Set(f.a);
+    ColorL<V> f = SplatArgb<V>(s.texture_factor);
+    factor[0] = f.r;
+    factor[1] = f.g;
+    factor[2] = f.b;
+    factor[3] = f.a;
   }
 };
 
@@ -307,10 +311,13 @@ LANES_INLINE void Walk(const PreparedTriangle& t, int x0, int x1, int y0, int y1
         // The pixel k where e + k * step + bias crosses 0.
         double k = (double)(-e[i] - t.bias[i]) * inv_step[i];
         if (!(k > -1e9 && k < 1e9)) k = k > 0 ? 1e9 : -1e9;
-        if (t.step[i] > 0)
-          first = std::max(first, (int)std::floor(k) - 1);
-        else
-          last = std::min(last, (int)std::ceil(k) + 2);
+        if (t.step[i] > 0) {
+          int f = (int)std::floor(k) - 1;
+          first = f > first ? f : first;
+        } else {
+          int l = (int)std::ceil(k) + 2;
+          last = l < last ? l : last;
+        }
       }
       if (first >= last) continue;
     }
@@ -378,4 +385,9 @@ void WalkTriangle(const PixelState& s, const Pipeline& p, const PreparedTriangle
 }
 
 }  // namespace lanes
+
+// WalkTriangle eight pixels at a time, for processors with AVX2.
+void WalkTriangleLanes8(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0,
+                        int y1, int clip_x1);
+
 }  // namespace platform::d3d8::raster
