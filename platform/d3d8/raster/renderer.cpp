@@ -72,9 +72,9 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     return;
   }
   if (!b.setups.empty())
-    RasterTriangle(s, *c[0], *c[1], *c[2], b.setups[i], r);
+    RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
   else
-    RasterTriangle(s, *c[0], *c[1], *c[2], r);
+    RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], r);
 }
 
 Rect Renderer::Bounds(Batch& b, size_t i) {
@@ -105,9 +105,10 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
 
 void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, std::move(vertices), std::move(indices), 0, {}, {}, {}, {}};
+  Batch b{kind, s, {}, std::move(vertices), std::move(indices), 0, {}, {}, {}, {}};
   b.count = b.indices.size() / per;
   if (b.count == 0 || Empty(s.scissor)) return;
+  if (kind == Primitive::kTriangles) b.pipeline = ChoosePipeline(s);
   if (!pool_) {
     for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
     return;
@@ -215,7 +216,7 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
+  Batch b{Primitive::kClear, PixelState{}, {}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
   b.state.target = t;
   b.state.scissor = scissor;
   for (DWORD i = 0; i < count; ++i) {

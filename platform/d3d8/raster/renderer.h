@@ -59,6 +59,7 @@ class Renderer {
   struct Batch {
     Primitive kind;
     PixelState state;
+    Pipeline pipeline;  // triangles'
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     size_t count;

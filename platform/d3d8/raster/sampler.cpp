@@ -2,40 +2,10 @@
 
 #include <cmath>
 
+#include "d3d8/raster/texel.h"
+
 namespace platform::d3d8::raster {
 namespace {
-
-// A texel index along one axis by the address mode, or -1 for the border.
-inline int Address(int i, int n, DWORD mode) {
-  if (i >= 0 && i < n) return i;
-  switch (mode) {
-    case D3DTADDRESS_WRAP: {
-      int m = i % n;
-      return m < 0 ? m + n : m;
-    }
-    case D3DTADDRESS_MIRROR: {
-      int period = 2 * n;
-      int m = i % period;
-      if (m < 0) m += period;
-      return m < n ? m : period - 1 - m;
-    }
-    case D3DTADDRESS_MIRRORONCE: {
-      int m = i < 0 ? -i - 1 : i;
-      return m < n ? m : n - 1;
-    }
-    case D3DTADDRESS_BORDER:
-      return -1;
-    default:  // clamp
-      return i < 0 ? 0 : n - 1;
-  }
-}
-
-inline uint32_t Texel(const Stage& s, const Level& l, int x, int y) {
-  x = Address(x, l.width, s.address_u);
-  y = Address(y, l.height, s.address_v);
-  if (x < 0 || y < 0) return s.border;
-  return l.texels[(size_t)y * l.width + x];
-}
 
 inline int FloorToInt(float f) { return (int)std::floor(f); }
 

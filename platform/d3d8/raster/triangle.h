@@ -1,6 +1,7 @@
 // One triangle, scan-converted inside a clip rectangle.
 #pragma once
 
+#include "d3d8/raster/pipeline.h"
 #include "d3d8/raster/raster.h"
 
 namespace platform::d3d8::raster {
@@ -19,11 +20,18 @@ struct TriangleSetup {
 // when the triangle is culled or has no area.
 bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out);
 
-// Shades every covered pixel of the set-up triangle inside clip.
-void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+// Shades every covered pixel of the set-up triangle inside clip, by the
+// pipeline chosen for the state.
+void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                     const TriangleSetup& setup, const Rect& clip);
 
 // Both at once.
-void RasterTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Rect& clip);
+void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                    const Rect& clip);
+
+// Shades triangles 4 (SSE2) or 8 (AVX2) pixels at a time from now on; false
+// when the processor cannot. The widest it has is the default; the pixels
+// are the same either way (tests compare them).
+bool UseLanes(int lanes);
 
 }  // namespace platform::d3d8::raster
