@@ -14,6 +14,8 @@ class MusicManager {
  public:
   MusicManager();
   ~MusicManager();
+  MusicManager(const MusicManager&) = delete;
+  MusicManager& operator=(const MusicManager&) = delete;
 
   HRESULT Initialize(HWND hWnd, DWORD dwPChannels, DWORD dwDefaultPathType);
   HRESULT SetSearchDirectory(const char* strMediaPath);

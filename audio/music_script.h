@@ -10,6 +10,8 @@ class MusicScript {
  public:
   MusicScript(IDirectMusicPerformance8* pPerformance, IDirectMusicLoader8* pLoader, IDirectMusicScript8* pScript);
   virtual ~MusicScript();
+  MusicScript(const MusicScript&) = delete;
+  MusicScript& operator=(const MusicScript&) = delete;
 
   HRESULT CallRoutine(const char* strRoutine);
   HRESULT SetVariableNumber(const char* strVariable, LONG lValue);

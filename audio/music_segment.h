@@ -11,6 +11,8 @@ class MusicSegment {
   MusicSegment(IDirectMusicPerformance8* pPerformance, IDirectMusicLoader8* pLoader,
                IDirectMusicSegment8* pSegment);
   virtual ~MusicSegment();
+  MusicSegment(const MusicSegment&) = delete;
+  MusicSegment& operator=(const MusicSegment&) = delete;
 
   HRESULT Play(DWORD dwFlags, IDirectMusicAudioPath8* pAudioPath = nullptr);
   HRESULT Download(IDirectMusicAudioPath8* pAudioPath = nullptr);

@@ -198,9 +198,21 @@ HRESULT StreamingSound::HandleStreamNotification(BOOL bLoopedPlay) {
     if (FAILED(hr = FillBufferWithSound(pBuffer, FALSE))) return SOUND_TRACE("FillBufferWithSound", hr);
     return S_OK;
   }
+  DWORD dwBlockBytes = 0;
+  if (FAILED(hr = RefillBlock(pBuffer, bLoopedPlay, &dwBlockBytes))) return hr;
+  if (FAILED(hr = CountBytesPlayed(pBuffer))) return hr;
+  if (m_bWaveEnded && m_dwBytesPlayed >= m_pWaveFile->GetSize()) pBuffer->Stop();
+  m_dwFillOffset = (m_dwFillOffset + dwBlockBytes) % m_dwBufferBytes;
+  return S_OK;
+}
 
+// The block at the fill offset gets the wave's next bytes: silence once the
+// wave has ended, or the wave from its start again when it loops. The lock
+// is given back whatever happens.
+HRESULT StreamingSound::RefillBlock(LPDIRECTSOUNDBUFFER pBuffer, BOOL bLoopedPlay, DWORD* pdwBlockBytes) {
   void *pLocked = nullptr, *pLocked2 = nullptr;
   DWORD dwLockedBytes = 0, dwLockedBytes2 = 0;
+  HRESULT hr;
   if (FAILED(hr = pBuffer->Lock(m_dwFillOffset, m_dwBlockBytes, &pLocked, &dwLockedBytes, &pLocked2,
                                 &dwLockedBytes2, 0)))
     return SOUND_TRACE("Lock", hr);
@@ -224,14 +236,20 @@ HRESULT StreamingSound::HandleStreamNotification(BOOL bLoopedPlay) {
     if (!bLoopedPlay) {
       std::memset(pbLocked + dwRead, SilenceByte(), dwLockedBytes - dwRead);
       m_bWaveEnded = TRUE;
-    } else if (FAILED(hr = ReadRepeating(pbLocked, dwRead, dwLockedBytes))) {
-      pBuffer->Unlock(pLocked, dwLockedBytes, nullptr, 0);
-      return hr;
+    } else {
+      hr = ReadRepeating(pbLocked, dwRead, dwLockedBytes);
     }
   }
   pBuffer->Unlock(pLocked, dwLockedBytes, nullptr, 0);
+  *pdwBlockBytes = dwLockedBytes;
+  return FAILED(hr) ? hr : S_OK;
+}
 
+// The bytes the play cursor moved over since the last notification, around
+// the buffer's end when it wrapped.
+HRESULT StreamingSound::CountBytesPlayed(LPDIRECTSOUNDBUFFER pBuffer) {
   DWORD dwPlayCursor = 0;
+  HRESULT hr;
   if (FAILED(hr = pBuffer->GetCurrentPosition(&dwPlayCursor, nullptr)))
     return SOUND_TRACE("GetCurrentPosition", hr);
   DWORD dwPlayed = dwPlayCursor >= m_dwPrevPlayCursor
@@ -239,8 +257,6 @@ HRESULT StreamingSound::HandleStreamNotification(BOOL bLoopedPlay) {
                        : m_dwBufferBytes - m_dwPrevPlayCursor + dwPlayCursor;
   m_dwBytesPlayed += dwPlayed;
   m_dwPrevPlayCursor = dwPlayCursor;
-  if (m_bWaveEnded && m_dwBytesPlayed >= m_pWaveFile->GetSize()) pBuffer->Stop();
-  m_dwFillOffset = (m_dwFillOffset + dwLockedBytes) % m_dwBufferBytes;
   return S_OK;
 }
 

@@ -68,4 +68,9 @@ class StreamingSound : public Sound {
   DWORD m_dwBlockBytes;
   DWORD m_dwFillOffset;  // the next block to refill
   BOOL m_bWaveEnded;     // the wave ran out: every later block is silence
+
+ private:
+  // Steps of HandleStreamNotification.
+  HRESULT RefillBlock(LPDIRECTSOUNDBUFFER pBuffer, BOOL bLoopedPlay, DWORD* pdwBlockBytes);
+  HRESULT CountBytesPlayed(LPDIRECTSOUNDBUFFER pBuffer);
 };

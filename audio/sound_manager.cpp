@@ -147,9 +147,11 @@ HRESULT SoundManager::CreateStreamingFromFile(StreamingSound** ppStreamingSound,
   if (!m_pDirectSound) return CO_E_NOTINITIALIZED;
   if (!strWaveFileName || !ppStreamingSound || !hNotifyEvent) return E_INVALIDARG;
   // The buffer's length is the blocks' total: none, or more than a buffer
-  // can hold, is refused before anything is made.
+  // can hold, is refused before anything is made; so are more blocks than
+  // a buffer can be told about.
   uint64_t qwBufferBytes = uint64_t(dwNotifyCount) * dwNotifySize;
-  if (qwBufferBytes == 0 || qwBufferBytes > DSBSIZE_MAX) return E_INVALIDARG;
+  if (qwBufferBytes == 0 || qwBufferBytes > DSBSIZE_MAX || dwNotifyCount > DSBNOTIFICATIONS_MAX)
+    return E_INVALIDARG;
   DWORD dwBufferBytes = static_cast<DWORD>(qwBufferBytes);
 
   auto* pWaveFile = new (std::nothrow) WaveFile;

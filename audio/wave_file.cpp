@@ -72,26 +72,8 @@ HRESULT WaveFile::Open(LPCSTR strFileName, WAVEFORMATEX* pwfx, DWORD dwFlags) {
       LONG end = mmioSeek(m_hmmio, 0, SEEK_END);
       m_dwFileBytes = end > 0 ? static_cast<DWORD>(end) : 0;
       mmioSeek(m_hmmio, 0, SEEK_SET);
-    } else {
-      HRSRC hResInfo = FindResourceA(nullptr, strFileName, "WAVE");
-      if (!hResInfo) hResInfo = FindResourceA(nullptr, strFileName, "WAV");
-      if (!hResInfo) return SOUND_TRACE_QUIET("FindResource", E_FAIL);
-      HGLOBAL hResData = LoadResource(nullptr, hResInfo);
-      if (!hResData) return SOUND_TRACE("LoadResource", E_FAIL);
-      DWORD dwSize = SizeofResource(nullptr, hResInfo);
-      if (dwSize == 0) return SOUND_TRACE("SizeofResource", E_FAIL);
-      void* pvRes = LockResource(hResData);
-      if (!pvRes) return SOUND_TRACE("LockResource", E_FAIL);
-      m_pResourceCopy = new (std::nothrow) BYTE[dwSize];
-      if (!m_pResourceCopy) return SOUND_TRACE("new", E_OUTOFMEMORY);
-      std::memcpy(m_pResourceCopy, pvRes, dwSize);
-      MMIOINFO mmioInfo{};
-      mmioInfo.fccIOProc = FOURCC_MEM;
-      mmioInfo.cchBuffer = static_cast<LONG>(dwSize);
-      mmioInfo.pchBuffer = reinterpret_cast<CHAR*>(m_pResourceCopy);
-      m_hmmio = mmioOpenA(nullptr, &mmioInfo, MMIO_ALLOCBUF | MMIO_READ);
-      if (!m_hmmio) return SOUND_TRACE("mmioOpen", E_FAIL);
-      m_dwFileBytes = dwSize;
+    } else if (FAILED(hr = OpenResource(strFileName))) {
+      return hr;
     }
     if (FAILED(hr = ReadMMIO())) {
       CloseMmio();
@@ -112,6 +94,31 @@ HRESULT WaveFile::Open(LPCSTR strFileName, WAVEFORMATEX* pwfx, DWORD dwFlags) {
   }
   if (FAILED(hr = ResetFile())) SOUND_TRACE("ResetFile", hr);
   return hr;
+}
+
+// A name that is no file may be a "WAVE" or "WAV" resource of the program:
+// a memory file over a copy of its bytes.
+HRESULT WaveFile::OpenResource(LPCSTR strName) {
+  HRSRC hResInfo = FindResourceA(nullptr, strName, "WAVE");
+  if (!hResInfo) hResInfo = FindResourceA(nullptr, strName, "WAV");
+  if (!hResInfo) return SOUND_TRACE_QUIET("FindResource", E_FAIL);
+  HGLOBAL hResData = LoadResource(nullptr, hResInfo);
+  if (!hResData) return SOUND_TRACE("LoadResource", E_FAIL);
+  DWORD dwSize = SizeofResource(nullptr, hResInfo);
+  if (dwSize == 0) return SOUND_TRACE("SizeofResource", E_FAIL);
+  void* pvRes = LockResource(hResData);
+  if (!pvRes) return SOUND_TRACE("LockResource", E_FAIL);
+  m_pResourceCopy = new (std::nothrow) BYTE[dwSize];
+  if (!m_pResourceCopy) return SOUND_TRACE("new", E_OUTOFMEMORY);
+  std::memcpy(m_pResourceCopy, pvRes, dwSize);
+  MMIOINFO mmioInfo{};
+  mmioInfo.fccIOProc = FOURCC_MEM;
+  mmioInfo.cchBuffer = static_cast<LONG>(dwSize);
+  mmioInfo.pchBuffer = reinterpret_cast<CHAR*>(m_pResourceCopy);
+  m_hmmio = mmioOpenA(nullptr, &mmioInfo, MMIO_ALLOCBUF | MMIO_READ);
+  if (!m_hmmio) return SOUND_TRACE("mmioOpen", E_FAIL);
+  m_dwFileBytes = dwSize;
+  return S_OK;
 }
 
 HRESULT WaveFile::OpenFromMemory(BYTE* pbData, ULONG ulDataSize, WAVEFORMATEX* pwfx,

@@ -60,6 +60,7 @@ class WaveFile {
   DWORD m_dwFileBytes;  // how long the file being read really is
 
  private:
+  HRESULT OpenResource(LPCSTR strName);
   void FreeFormat();
   void CloseMmio();
 };

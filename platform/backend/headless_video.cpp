@@ -50,7 +50,15 @@ bool HeadlessVideo::Raise(uint32_t id) {
   return true;
 }
 
+bool HeadlessVideo::PollEvent(Event* event) {
+  if (!TakeQuitRequest()) return false;
+  *event = Event();
+  event->type = Event::kQuit;
+  return true;
+}
+
 bool HeadlessVideo::WaitEvent(Event* event) {
+  if (PollEvent(event)) return true;
   // Whatever the script does arrives through the platform's own queues.
   if (!Idle() || !Idle()()) return false;
   *event = Event();

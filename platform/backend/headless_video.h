@@ -26,7 +26,7 @@ class HeadlessVideo : public Video {
   void SetIcon(uint32_t, const uint32_t*, int, int) override {}
   bool Raise(uint32_t id) override;
   void Present(uint32_t, const uint32_t*, int, int) override {}
-  bool PollEvent(Event*) override { return false; }
+  bool PollEvent(Event* event) override;
   bool WaitEvent(Event* event) override;
   void Wake() override {}
   void DesktopMode(DisplayMode* mode) override;

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -111,23 +112,6 @@ void Rasterise(ImDrawData* data, uint32_t* pixels, int w, int h) {
   }
 }
 
-void MenuItems(const std::vector<UiMenuItem>& items, UiResult* result) {
-  for (const UiMenuItem& item : items) {
-    if (item.separator) {
-      ImGui::Separator();
-    } else if (!item.items.empty()) {
-      if (ImGui::BeginMenu(Label(item.text).c_str(), item.enabled)) {
-        MenuItems(item.items, result);
-        ImGui::EndMenu();
-      }
-    } else if (ImGui::MenuItem(Label(item.text).c_str(), item.shortcut.empty() ? nullptr : item.shortcut.c_str(),
-                               item.checked, item.enabled)) {
-      result->type = UiResult::kCommand;
-      result->id = static_cast<int>(item.id);
-    }
-  }
-}
-
 }  // namespace
 
 class ImGuiScreen : public UiScreen {
@@ -138,17 +122,15 @@ class ImGuiScreen : public UiScreen {
   ImGuiScreen& operator=(const ImGuiScreen&) = delete;
 
   bool TakesInput() const override { return true; }
+  int TextWidth(const std::string& text) const override;
+  int TextHeight() const override;
+  void DrawBoxes(const std::vector<UiBox>& boxes, uint32_t* pixels, int w, int h) override;
   void Feed(const Event& e) override;
-  UiResult MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
-                        bool* open) override;
-  UiResult PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
-                      bool* open) override;
   UiResult DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) override;
 
  private:
   ImGuiContext* context_ = nullptr;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-  bool popup_opened_ = false;
 };
 
 ImGuiScreen::ImGuiScreen() {
@@ -210,46 +192,33 @@ void End(uint32_t* pixels, int w, int h) {
 }
 }  // namespace
 
-UiResult ImGuiScreen::MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w, int h,
-                                bool* open) {
-  Begin(context_, &last_, w, h);
-  UiResult result;
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, (bar_height - ImGui::GetFontSize()) / 2));
-  bool any_open = false;
-  if (ImGui::BeginMainMenuBar()) {
-    for (const UiMenuItem& top : bar) {
-      if (ImGui::BeginMenu(Label(top.text).c_str(), top.enabled)) {
-        any_open = true;
-        MenuItems(top.items, &result);
-        ImGui::EndMenu();
-      }
-    }
-    ImGui::EndMainMenuBar();
-  }
-  ImGui::PopStyleVar();
-  End(pixels, w, h);
-  if (open) *open = any_open && result.type == UiResult::kNone;
-  return result;
+// The font's own measure, so a size can be asked before any frame.
+int ImGuiScreen::TextWidth(const std::string& text) const {
+  ImFont* font = Atlas().Fonts[0];
+  return static_cast<int>(std::ceil(font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.c_str()).x));
 }
 
-UiResult ImGuiScreen::PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
-                              bool* open) {
+int ImGuiScreen::TextHeight() const { return static_cast<int>(std::ceil(Atlas().Fonts[0]->FontSize)); }
+
+void ImGuiScreen::DrawBoxes(const std::vector<UiBox>& boxes, uint32_t* pixels, int w, int h) {
   Begin(context_, &last_, w, h);
-  UiResult result;
-  if (!popup_opened_) {
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)));
-    ImGui::OpenPopup("popup");
-    popup_opened_ = true;
-  }
-  bool still = ImGui::BeginPopup("popup");
-  if (still) {
-    MenuItems(items, &result);
-    ImGui::EndPopup();
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  auto colour = [](uint32_t rgb) { return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255); };
+  for (const UiBox& b : boxes) {
+    if (b.filled)
+      draw->AddRectFilled(ImVec2(static_cast<float>(b.x), static_cast<float>(b.y)),
+                          ImVec2(static_cast<float>(b.x + b.w), static_cast<float>(b.y + b.h)), colour(b.fill));
+    if (b.text.empty()) continue;
+    const ImVec2 at(static_cast<float>(b.x), static_cast<float>(b.y));
+    draw->AddText(at, colour(b.text_colour), b.text.c_str());
+    if (b.underline >= 0 && b.underline < static_cast<int>(b.text.size())) {
+      const float x0 = at.x + TextWidth(b.text.substr(0, static_cast<size_t>(b.underline)));
+      const float x1 = at.x + TextWidth(b.text.substr(0, static_cast<size_t>(b.underline) + 1));
+      const float y = at.y + static_cast<float>(TextHeight());
+      draw->AddRectFilled(ImVec2(x0, y - 1), ImVec2(x1, y), colour(b.text_colour));
+    }
   }
   End(pixels, w, h);
-  if (open) *open = still && result.type == UiResult::kNone;
-  if (!still || result.type != UiResult::kNone) popup_opened_ = false;
-  return result;
 }
 
 UiResult ImGuiScreen::DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) {

@@ -1,31 +1,31 @@
-// The drawn interface where nobody can work it (no display): the menu bar is
-// a plain strip so the window's pixels keep their layout, and nothing else is
-// drawn or chosen.
+// The drawn interface where nobody can work it (no display): boxes are plain
+// fills, so the menu bar is a plain strip and the window's pixels keep their
+// layout; texts and dialogs are not drawn and nothing is chosen.
 #include "backend/ui.h"
+
+#include <algorithm>
 
 namespace platform::backend {
 namespace {
 
-constexpr uint32_t kBarColour = 0xF0F0F0;
-
+// The widths of the display's menu font (7 by 13 pixels a letter), so a
+// layout is the same with or without a display.
 class PlainScreen : public UiScreen {
  public:
   bool TakesInput() const override { return false; }
+  int TextWidth(const std::string& text) const override { return 7 * static_cast<int>(text.size()); }
+  int TextHeight() const override { return 13; }
+
+  void DrawBoxes(const std::vector<UiBox>& boxes, uint32_t* pixels, int w, int h) override {
+    for (const UiBox& b : boxes) {
+      if (!b.filled) continue;
+      for (int y = std::max(0, b.y); y < std::min(h, b.y + b.h); ++y)
+        for (int x = std::max(0, b.x); x < std::min(w, b.x + b.w); ++x)
+          pixels[static_cast<size_t>(y) * w + x] = b.fill;
+    }
+  }
+
   void Feed(const Event&) override {}
-
-  UiResult MenuBarFrame(const std::vector<UiMenuItem>&, int bar_height, uint32_t* pixels, int w, int h,
-                        bool* open) override {
-    for (int y = 0; y < bar_height && y < h; ++y)
-      for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = kBarColour;
-    if (open) *open = false;
-    return {};
-  }
-
-  UiResult PopupFrame(const std::vector<UiMenuItem>&, int, int, uint32_t*, int, int, bool* open) override {
-    if (open) *open = false;
-    return {};
-  }
-
   UiResult DialogFrame(const std::vector<UiControl>&, uint32_t*, int, int) override { return {}; }
 };
 

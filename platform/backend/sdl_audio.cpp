@@ -17,6 +17,10 @@ constexpr int kChunkFrames = 512;
 SdlAudio::~SdlAudio() { Stop(); }
 
 bool SdlAudio::Start(AudioSource* source, std::string* error) {
+  // Ctrl+C and SIGTERM are the platform's own (video.h), also when sound
+  // starts before any window: starting audio starts SDL's events, whose
+  // signal handlers would turn them into a quit event that nothing reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;

@@ -9,10 +9,15 @@
 namespace platform::backend {
 
 bool SdlVideo::Start() {
+  // A click that gives a window the focus is a click in it too, as on the
+  // platform: by default SDL drops a press that comes with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Windows show their pixels through the window system's own framebuffer
   // (shared memory on X11), not through an OpenGL texture: on a software
   // OpenGL driver that round trip costs more than drawing the frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Ctrl+C and SIGTERM are the platform's own (video.h), headless or not.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   wake_event_ = SDL_RegisterEvents(1);
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
@@ -175,6 +180,9 @@ bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
                     : in.button.button == SDL_BUTTON_RIGHT  ? 3
                                                             : 0;
       return out->button != 0;
+    case SDL_QUIT:
+      out->type = Event::kQuit;
+      return true;
     default:
       if (in.type == wake_event_) {
         out->type = Event::kWake;
@@ -185,6 +193,11 @@ bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
 }
 
 bool SdlVideo::PollEvent(Event* event) {
+  if (TakeQuitRequest()) {
+    *event = Event();
+    event->type = Event::kQuit;
+    return true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (Translate(e, event)) return true;
@@ -194,7 +207,10 @@ bool SdlVideo::PollEvent(Event* event) {
 bool SdlVideo::WaitEvent(Event* event) {
   SDL_Event e;
   for (;;) {
-    if (!SDL_WaitEvent(&e)) return false;
+    // A signal does not end SDL's wait: the wait looks for one ten times a
+    // second.
+    if (PollEvent(event)) return true;
+    if (!SDL_WaitEventTimeout(&e, 100)) continue;
     if (Translate(e, event)) return true;
   }
 }

@@ -36,13 +36,26 @@ struct UiControl {
 };
 
 struct UiResult {
-  enum Type { kNone, kCommand, kPick, kClick, kCancel } type = kNone;
-  int id = 0;     // command or control id
+  enum Type { kNone, kPick, kClick, kCancel } type = kNone;
+  int id = 0;     // control id
   int index = 0;  // kPick: the entry
 };
 
-// The drawn interface of one window. Frames are drawn over the window's
-// pixels; what the user did in a frame comes back as its result.
+// A box of a drawn menu: a filled rectangle, a text, or both. A text's
+// top-left corner is at (x, y); `underline` is the index of its letter to
+// underline (the mnemonic), or -1.
+struct UiBox {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool filled = false;
+  uint32_t fill = 0;  // 0x00RRGGBB
+  std::string text;
+  uint32_t text_colour = 0;
+  int underline = -1;
+};
+
+// The drawn interface of one window: menus as boxes laid out by the menu
+// logic (backend/menu_track.h), dialogs as frames of controls drawn over the
+// window's pixels, with what the user did in a frame as its result.
 class UiScreen {
  public:
   virtual ~UiScreen() = default;
@@ -51,22 +64,23 @@ class UiScreen {
   // window system, and menus are then never tracked.
   virtual bool TakesInput() const = 0;
 
-  // Mouse and key events of the window (coordinates in window pixels).
-  virtual void Feed(const Event& e) = 0;
+  // The size of a line of text as drawn, in pixels.
+  virtual int TextWidth(const std::string& text) const = 0;
+  virtual int TextHeight() const = 0;
+  // Draws the boxes, in order, over w x h pixels (0x00RRGGBB).
+  virtual void DrawBoxes(const std::vector<UiBox>& boxes, uint32_t* pixels, int w, int h) = 0;
 
-  // One frame of each kind, drawn over w x h pixels (0x00RRGGBB). `open`
-  // tells whether a menu is still open after the frame.
-  virtual UiResult MenuBarFrame(const std::vector<UiMenuItem>& bar, int bar_height, uint32_t* pixels, int w,
-                                int h, bool* open) = 0;
-  virtual UiResult PopupFrame(const std::vector<UiMenuItem>& items, int x, int y, uint32_t* pixels, int w, int h,
-                              bool* open) = 0;
+  // Mouse and key events of a dialog's window (coordinates in window pixels).
+  virtual void Feed(const Event& e) = 0;
+  // One frame of a dialog, drawn over w x h pixels.
   virtual UiResult DialogFrame(const std::vector<UiControl>& controls, uint32_t* pixels, int w, int h) = 0;
 };
 
-// Menus and dialogs drawn with Dear ImGui, worked by the window's events.
+// Menus and dialogs drawn with Dear ImGui, dialogs worked by the window's
+// events.
 std::unique_ptr<UiScreen> NewImGuiScreen();
-// No one to work it: the menu bar is a plain strip, nothing else is drawn
-// and nothing is ever chosen.
+// No one to work it: boxes are plain fills (the menu bar a plain strip),
+// texts and dialogs are not drawn, and nothing is ever chosen.
 std::unique_ptr<UiScreen> NewPlainScreen();
 
 }  // namespace platform::backend

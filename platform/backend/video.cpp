@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,19 @@ bool WantHeadless() {
   return driver && std::strcmp(driver, "dummy") == 0;
 }
 
+volatile std::sig_atomic_t g_quit_asked = 0;  // by a signal, since the start
+volatile std::sig_atomic_t g_quit_taken = 0;  // reported as kQuit
+
+extern "C" void OnQuitSignal(int signal_number) {
+  if (g_quit_asked) {
+    // Asked before: whatever keeps the program from ending, this ends it.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
+  g_quit_asked = 1;
+}
+
 bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -29,9 +45,26 @@ bool HasDisplay() {
 
 }  // namespace
 
+void CatchQuitSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TakeQuitRequest() {
+  if (!g_quit_asked || g_quit_taken) return false;
+  g_quit_taken = 1;
+  return true;
+}
+
 Video& GetVideo() {
   auto& video = Instance();
   if (!video) {
+    CatchQuitSignals();
     if (!WantHeadless()) {
       auto sdl = std::make_unique<SdlVideo>();
       if (HasDisplay() && sdl->Start()) video = std::move(sdl);

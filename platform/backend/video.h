@@ -29,6 +29,7 @@ struct Event {
     kMouseDown,      // button 1 left, 2 middle, 3 right; x, y in window pixels
     kMouseUp,
     kWake,           // nothing but a wake-up
+    kQuit,           // Ctrl+C or SIGTERM: the program is asked to quit (no window)
   };
   Type type = kNone;
   uint32_t window = 0;
@@ -118,6 +119,12 @@ Video& GetVideo();
 
 // For tests: force the headless backend before first use.
 void UseHeadlessVideo();
+
+// Ctrl+C (SIGINT) and SIGTERM ask the program to quit as closing its window
+// does; a second one ends the process at once. The backends report the
+// request once, as a kQuit event. Caught from the backend's start on.
+void CatchQuitSignals();
+bool TakeQuitRequest();
 
 // With no display nothing arrives from a window system, so a wait runs this
 // instead (the testing layer's script): it returns false when nothing more

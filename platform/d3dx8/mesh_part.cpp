@@ -224,6 +224,13 @@ void PlanVertices(MeshPart* part) {
   part->corner_vertex.resize(part->corners);
   const uint8_t* p = part->face_data;
   uint32_t* out = part->corner_vertex.data();
+  // Normals indexed like the positions (as exporters mostly write them)
+  // need no vertex of their own.
+  const size_t face_bytes = static_cast<size_t>(part->polygons + part->corners) * 4;
+  if (part->face_normal_data != nullptr && part->normals == part->positions &&
+      std::memcmp(part->face_data, part->face_normal_data, face_bytes) == 0) {
+    part->face_normal_data = nullptr;
+  }
   if (part->face_normal_data == nullptr) {
     for (uint32_t f = 0; f < part->polygons; ++f) {
       uint32_t n = ReadU32(p);

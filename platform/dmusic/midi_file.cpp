@@ -13,6 +13,11 @@ constexpr int64_t kDefaultTempo = 500000;  // microseconds per quarter note (120
 // A file that lasts longer (about eleven days) is refused: times stay far
 // from overflowing when they are turned into frames.
 constexpr double kMaxUs = 1e12;
+// So is one of more events, hours of any real piece: each event of the file
+// (two bytes, with running status) is held several times over while the
+// tracks are merged, so a large file of nothing but events would take
+// gigabytes.
+constexpr size_t kMaxEvents = size_t{1} << 20;
 
 // A bounded reader: every read checks the bytes left and marks the reader
 // failed instead of reading past the end.
@@ -159,9 +164,18 @@ bool ReadChannelMessage(Bytes& in, uint8_t status, uint8_t first, MidiEvent* e) 
   return in.ok() && first < 0x80 && e->data2 < 0x80;
 }
 
+// False when the file has had all the events it may have.
+bool TakeEvent(size_t* events_left) {
+  if (*events_left == 0) return false;
+  --*events_left;
+  return true;
+}
+
 // One track's events in ticks. Meta events give the tempo changes and the
 // end; a track may end with its chunk instead of an end-of-track event.
-HRESULT ReadTrack(Bytes in, std::vector<uint8_t>* sysex, std::vector<TempoChange>* tempo, Track* track) {
+// `events_left` counts down the events the whole file may still have.
+HRESULT ReadTrack(Bytes in, std::vector<uint8_t>* sysex, std::vector<TempoChange>* tempo, Track* track,
+                  size_t* events_left) {
   int64_t tick = 0;
   uint8_t running = 0;
   while (!in.empty()) {
@@ -195,7 +209,7 @@ HRESULT ReadTrack(Bytes in, std::vector<uint8_t>* sysex, std::vector<TempoChange
       // Only a complete message (F0 ... F7) goes to the synthesizer; escaped
       // fragments (F7) are skipped.
       if (b == 0xF0 && n > 0 && body[n - 1] == 0xF7) {
-        if (sysex->size() + n + 1 > UINT32_MAX) return DMUS_E_INVALIDFILE;
+        if (sysex->size() + n + 1 > UINT32_MAX || !TakeEvent(events_left)) return DMUS_E_INVALIDFILE;
         MidiEvent e = {};
         e.status = 0xF0;
         e.sysex_offset = static_cast<uint32_t>(sysex->size());
@@ -217,7 +231,7 @@ HRESULT ReadTrack(Bytes in, std::vector<uint8_t>* sysex, std::vector<TempoChange
     } else if (running == 0) {
       return DMUS_E_INVALIDFILE;  // data with no status to run on
     }
-    if (!ReadChannelMessage(in, status, first, &e)) return DMUS_E_INVALIDFILE;
+    if (!ReadChannelMessage(in, status, first, &e) || !TakeEvent(events_left)) return DMUS_E_INVALIDFILE;
     track->events.push_back({tick, e});
   }
   track->end_tick = tick;
@@ -307,6 +321,7 @@ HRESULT ReadMidiFile(const uint8_t* data, size_t size, MidiSequence* out) {
   // Chunks other than tracks are skipped; every declared track must be there.
   std::vector<Track> tracks;
   std::vector<TempoChange> tempo;
+  size_t events_left = kMaxEvents;
   while (tracks.size() < h.tracks && in.ok() && !in.empty()) {
     bool is_track = in.Tag("MTrk");
     if (!is_track) in.Skip(4);
@@ -314,7 +329,7 @@ HRESULT ReadMidiFile(const uint8_t* data, size_t size, MidiSequence* out) {
     if (!in.ok()) return DMUS_E_INVALIDFILE;
     if (!is_track) continue;
     tracks.emplace_back();
-    hr = ReadTrack(body, &out->sysex, &tempo, &tracks.back());
+    hr = ReadTrack(body, &out->sysex, &tempo, &tracks.back(), &events_left);
     if (FAILED(hr)) {
       *out = MidiSequence{};
       return hr;

@@ -1,7 +1,8 @@
 // Standard MIDI Files (format 0 and 1, also wrapped in a RIFF "RMID" form)
 // read into one time-ordered list of events with their times in
 // microseconds. Every length and count in the file is checked against the
-// bytes that are there: a truncated or malformed file is refused whole.
+// bytes that are there: a truncated or malformed file is refused whole, and
+// so is one of more than a million events (2^20).
 #pragma once
 
 #include <cstddef>

@@ -229,7 +229,11 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD position) {
   if (Planned("SetCurrentPosition", &planned)) return planned;
   if (position >= bytes_) return DSERR_INVALIDPARAM;
   Hold hold(mixer().lock());
+  // A position in the part of a frame that ends a buffer of an uneven size
+  // is the buffer's end, which is where it starts again: the mixer reads
+  // whole frames only.
   voice_.frame = position / layout_.align;
+  if (voice_.frame >= voice_.frames) voice_.frame = 0;
   voice_.fraction = 0;
   return DS_OK;
 }
@@ -314,7 +318,7 @@ HRESULT SoundBuffer::GetObjectInPath(REFGUID, DWORD, REFGUID, LPVOID* out) {
 HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
   HRESULT planned;
   if (Planned("SetNotificationPositions", &planned)) return planned;
-  if (count > 0 && !positions) return DSERR_INVALIDPARAM;
+  if ((count > 0 && !positions) || count > DSBNOTIFICATIONS_MAX) return DSERR_INVALIDPARAM;
   for (DWORD i = 0; i < count; ++i)
     if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= bytes_)
       return DSERR_INVALIDPARAM;

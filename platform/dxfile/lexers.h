@@ -182,6 +182,18 @@ class TextLexer {
     return true;
   }
 
+  // n DWORDs to out (packed, any alignment).
+  bool ReadDwords(uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      int64_t v;
+      if (!ReadInteger(&v)) return false;
+      if (v < 0 || v > UINT32_MAX) return Bad(DXFILEERR_BADVALUE);
+      uint32_t u = static_cast<uint32_t>(v);
+      std::memcpy(out + i * 4, &u, 4);
+    }
+    return true;
+  }
+
   bool ReadString(std::string_view* s) {
     SkipSeparators();
     if (p_ >= end_ || *p_ != '"') return Bad(DXFILEERR_PARSEERROR);
@@ -429,6 +441,20 @@ class BinaryLexer {
       }
       size_t k = n < list_left_ ? n : list_left_;
       if (!TakeFloats(out, k)) return false;
+      out += k * 4;
+      n -= k;
+    }
+    return true;
+  }
+
+  // n DWORDs to out (packed, any alignment), in bulk from the integer lists.
+  bool ReadDwords(uint8_t* out, size_t n) {
+    while (n > 0) {
+      if (!NextValue(false)) return false;
+      size_t k = n < list_left_ ? n : list_left_;
+      std::memcpy(out, list_p_, k * 4);
+      list_p_ += k * 4;
+      list_left_ -= static_cast<uint32_t>(k);
       out += k * 4;
       n -= k;
     }

@@ -225,6 +225,10 @@ class Parser {
     t->depth = depth;
     t->min_values = std::max<size_t>(min_values, 1);
     t->float_run = all_floats ? floats : 0;
+    const std::vector<Member>& m = t->members;
+    t->counted_dwords = m.size() == 2 && m[0].type == Primitive::kDword && m[0].dimensions.empty() &&
+                        m[1].type == Primitive::kDword && m[1].dimensions.size() == 1 &&
+                        m[1].dimensions[0].member == 0;
     return true;
   }
 
@@ -331,10 +335,36 @@ class Parser {
         if (!lx_.ReadFloats(doc_->data.data() + at, count * floats)) return LexFail();
         continue;
       }
+      if (m.type == Primitive::kDword) {
+        size_t at = doc_->data.size();
+        doc_->data.resize(at + count * 4);
+        if (!lx_.ReadDwords(doc_->data.data() + at, count)) return LexFail();
+        continue;
+      }
+      if (m.type == Primitive::kTemplate && m.of->counted_dwords) {
+        if (!ParseCountedDwords(count)) return false;
+        continue;
+      }
       for (uint64_t e = 0; e < count; ++e) {
         int64_t ignored;
         if (!ParseValue(m, &ignored)) return false;
       }
+    }
+    return true;
+  }
+
+  // count elements of a count and that many DWORDs.
+  bool ParseCountedDwords(uint64_t count) {
+    for (uint64_t e = 0; e < count; ++e) {
+      int64_t n;
+      if (!lx_.ReadInteger(&n)) return LexFail();
+      if (n < 0 || n > UINT32_MAX) return Fail(DXFILEERR_BADVALUE);
+      if (static_cast<uint64_t>(n) > lx_.ValueBound()) return Fail(DXFILEERR_BADARRAYSIZE);
+      size_t at = doc_->data.size();
+      doc_->data.resize(at + 4 + static_cast<size_t>(n) * 4);
+      uint32_t u = static_cast<uint32_t>(n);
+      std::memcpy(doc_->data.data() + at, &u, 4);
+      if (!lx_.ReadDwords(doc_->data.data() + at + 4, static_cast<size_t>(n))) return LexFail();
     }
     return true;
   }
@@ -487,6 +517,9 @@ HRESULT Parse(const uint8_t* bytes, size_t size, TemplateSet* templates, Documen
     body = plain.data();
     body_size = plain.size();
   }
+  // The values take at most about as many bytes as the binary form and
+  // about half the text form: one allocation instead of a growing series.
+  doc->data.reserve(h.format == Header::Format::kText ? body_size / 2 : body_size);
   if (h.format == Header::Format::kText) {
     const char* p = reinterpret_cast<const char*>(body);
     TextLexer lx(p, p + body_size);

@@ -62,6 +62,9 @@ struct Template {
   // When every value of the template is a FLOAT (a Vector, a Matrix4x4),
   // their number; 0 otherwise. Arrays of such templates are read in bulk.
   size_t float_run = 0;
+  // A count and that many DWORDs (a MeshFace): arrays of them are read
+  // without walking the template for each element.
+  bool counted_dwords = false;
 };
 
 // Templates by name; the templates themselves are shared between sets.

@@ -1,5 +1,7 @@
 // The default handling of messages, and the translation of key messages into
 // characters.
+#include <cctype>
+
 #include "win32/input_state.h"
 #include "win32/menu_state.h"
 #include "win32/window_state.h"
@@ -20,6 +22,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(hWnd, WM_CLOSE, 0, 0); return 0;
+        case SC_KEYMENU: TrackMenuBarByKey(*w, static_cast<char>(lParam)); return 0;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
         default: return 0;
@@ -27,6 +30,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1L << 29)))
         SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Alt and a letter or digit opens the bar's menu with that mnemonic.
+      else if ((lParam & (1L << 29)) && !(lParam & (1L << 30)) &&
+               ((wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9')))
+        SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(std::tolower(static_cast<int>(wParam))));
       return 0;
     case WM_RBUTTONUP: {
       POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -129,6 +129,12 @@ void RunModalLoop(Dialog& d) {
   while (!d.ended && IsWindow(d.handle) && !OwnerGone(d)) {
     ProcessDialogMessages(d);
     if (d.ended || !IsWindow(d.handle) || OwnerGone(d)) break;
+    if (QuitPending()) {
+      // The program is asked to quit: the dialog goes as if closed.
+      SendMessageA(d.handle, WM_CLOSE, 0, 0);
+      if (!d.ended) EndDialog(d.handle, IDCANCEL);
+      break;
+    }
     SendPendingPaints();
     PaintDialog(d);
     MSG m;

@@ -101,6 +101,15 @@ bool DialogMouse(Dialog& d, UINT msg, LPARAM lParam) {
   e.x = GET_X_LPARAM(lParam);
   e.y = GET_Y_LPARAM(lParam);
   e.button = 1;
+  if (msg == WM_LBUTTONDOWN) {
+    // The UI finds what is under the mouse from the frame before: a press
+    // that comes with its move (or before the first frame) gets a frame of
+    // the move first.
+    backend::Event move = e;
+    move.type = backend::Event::kMouseMove;
+    screen->Feed(move);
+    Frame(d);
+  }
   screen->Feed(e);
   d.dirty = true;
   // Every press and release gets a frame of its own, so no click is lost

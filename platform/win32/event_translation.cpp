@@ -18,27 +18,44 @@ WPARAM MouseKeyFlags() {
   return f;
 }
 
-void Key(Window& w, const backend::Event& e) {
+// The key message of a key event, with the key state updated for it; false
+// for a key that has no virtual key.
+bool KeyMessage(const backend::Event& e, MSG* m) {
   bool down = e.type == backend::Event::kKeyDown;
   KeyCodes k = KeyCodesFromDik(e.key);
   bool was_down = DikState()[k.dik] & 0x80;
   SetKeyState(k, down);
-  if (!k.vk) return;
+  if (!k.vk) return false;
   bool alt = VirtualKeyDown(VK_MENU);
   bool ctrl = VirtualKeyDown(VK_CONTROL);
   // Alt-held keys (and F10, and Alt itself) are system keys.
   bool system = (alt && !ctrl) || k.vk == VK_F10 || (k.vk == VK_MENU && !ctrl);
   if (!down && k.vk == VK_MENU) system = !ctrl;
-  UINT msg = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (static_cast<LPARAM>(k.scan()) << 16);
-  if (k.extended()) lp |= 1L << 24;
-  if (alt) lp |= 1L << 29;
-  if (!down || was_down || e.repeat) lp |= 1L << 30;
-  if (!down) lp |= static_cast<LPARAM>(1u << 31);
+  m->message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  m->wParam = static_cast<WPARAM>(k.vk);
+  m->lParam = 1 | (static_cast<LPARAM>(k.scan()) << 16);
+  if (k.extended()) m->lParam |= 1L << 24;
+  if (alt) m->lParam |= 1L << 29;
+  if (!down || was_down || e.repeat) m->lParam |= 1L << 30;
+  if (!down) m->lParam |= static_cast<LPARAM>(1u << 31);
+  return true;
+}
+
+void Key(Window& w, const backend::Event& e) {
+  MSG m = {};
+  if (!KeyMessage(e, &m)) return;
   HWND target = FocusWindow();
   if (!target) target = w.handle;
-  PostMessageA(target, msg, static_cast<WPARAM>(k.vk), lp);
+  PostMessageA(target, m.message, m.wParam, m.lParam);
 }
+
+UINT ButtonMessage(int button, bool down) {
+  return button == 1   ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+         : button == 2 ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                       : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+}
+
+int ButtonKey(int button) { return button == 1 ? VK_LBUTTON : button == 2 ? VK_MBUTTON : VK_RBUTTON; }
 
 void Mouse(Window& w, const backend::Event& e) {
   POINT screen = {w.window.left + e.x, w.window.top + e.y};
@@ -54,20 +71,38 @@ void Mouse(Window& w, const backend::Event& e) {
     return;
   }
   bool down = e.type == backend::Event::kMouseDown;
-  int vk = e.button == 1 ? VK_LBUTTON : e.button == 2 ? VK_MBUTTON : VK_RBUTTON;
   if (down && client.y < 0) {
     if (e.button == 1) TrackMenuBar(w, e.x);
     return;
   }
-  SetKeyState(KeyCodes{vk, 0}, down);
-  UINT msg = e.button == 1   ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-             : e.button == 2 ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
-                             : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+  SetKeyState(KeyCodes{ButtonKey(e.button), 0}, down);
   if (client.y < 0) return;
-  PostMessageA(w.handle, msg, MouseKeyFlags(), pos);
+  PostMessageA(w.handle, ButtonMessage(e.button, down), MouseKeyFlags(), pos);
 }
 
 }  // namespace
+
+void NoteInputState(Window& w, const backend::Event& e) {
+  MSG m = {};
+  switch (e.type) {
+    case backend::Event::kKeyDown:
+    case backend::Event::kKeyUp:
+      if (!KeyMessage(e, &m)) return;
+      break;
+    case backend::Event::kMouseDown:
+    case backend::Event::kMouseUp: {
+      const bool down = e.type == backend::Event::kMouseDown;
+      SetKeyState(KeyCodes{ButtonKey(e.button), 0}, down);
+      m.message = ButtonMessage(e.button, down);
+      break;
+    }
+    default: break;
+  }
+  if (e.type == backend::Event::kMouseMove || e.type == backend::Event::kMouseDown ||
+      e.type == backend::Event::kMouseUp)
+    SetCursorPosition(POINT{w.window.left + e.x, w.window.top + e.y});
+  if (m.message) NoteRetrievedMessage(m);
+}
 
 void TranslateEvent(const backend::Event& e) {
   Window* w = FindWindowByBackend(e.window);

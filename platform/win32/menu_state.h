@@ -33,6 +33,9 @@ void PaintMenuBar(Window& w);
 // The user pressed the mouse on the menu bar at window x: tracks the bar
 // where the window's UI screen takes input.
 void TrackMenuBar(Window& w, int x);
+// Alt and a letter: opens the bar's menu with that mnemonic, its first item
+// lit, where the window's UI screen takes input.
+void TrackMenuBarByKey(Window& w, char letter);
 
 // Runs a menu loop that ends with `command` (0: cancelled): WM_ENTERMENULOOP,
 // WM_EXITMENULOOP, then WM_COMMAND posted when a command was chosen.

@@ -20,9 +20,10 @@ int g_modal_depth = 0;
 HWND g_modal_window = nullptr;
 DWORD g_message_time = 0;
 bool g_pumping = false;
+bool g_quit_pending = false;
 
 bool PassesDuringModal(const backend::Event& e) {
-  if (e.type == backend::Event::kExposed || e.type == backend::Event::kWake ||
+  if (e.type == backend::Event::kExposed || e.type == backend::Event::kWake || e.type == backend::Event::kQuit ||
       e.type == backend::Event::kFocusGained || e.type == backend::Event::kFocusLost)
     return true;
   if (!g_modal_window) return false;
@@ -69,12 +70,48 @@ void PumpEvents() {
     if ((next.type == backend::Event::kResized || next.type == backend::Event::kMoved) &&
         i < g_events.size() && g_events[i].type == next.type && g_events[i].window == next.window)
       continue;
-    TranslateEvent(next);
+    if (next.type == backend::Event::kQuit)
+      g_quit_pending = true;
+    else
+      TranslateEvent(next);
   }
   g_pumping = false;
+  if (g_quit_pending && !g_modal_depth) {
+    g_quit_pending = false;
+    CloseProgramWindows();
+  }
 }
 
-void InjectEvent(const backend::Event& event) { g_events.push_back(event); }
+bool QuitPending() { return g_quit_pending; }
+
+void InjectEvent(const backend::Event& event, bool front) {
+  if (front)
+    g_events.push_front(event);
+  else
+    g_events.push_back(event);
+}
+
+bool IsInputEvent(const backend::Event& e) {
+  switch (e.type) {
+    case backend::Event::kMouseMove:
+    case backend::Event::kMouseDown:
+    case backend::Event::kMouseUp:
+    case backend::Event::kKeyDown:
+    case backend::Event::kKeyUp: return true;
+    default: return false;
+  }
+}
+
+bool TakePendingInput(uint32_t window, backend::Event* event) {
+  for (auto it = g_events.begin(); it != g_events.end(); ++it) {
+    if (it->window != window) continue;
+    if (!IsInputEvent(*it) && it->type != backend::Event::kClose && it->type != backend::Event::kFocusLost) continue;
+    *event = *it;
+    g_events.erase(it);
+    return true;
+  }
+  return false;
+}
 
 void SendPendingPaints() {
   for (Window* w : AllWindows())

@@ -11,8 +11,13 @@ namespace platform::win32 {
 // (sent at once, or posted). Inside a modal loop only paints go through; the
 // rest wait for the loop to end.
 void PumpEvents();
-// Adds an event as if the window system had reported it (the testing layer).
-void InjectEvent(const backend::Event& event);
+// Adds an event as if the window system had reported it (the testing layer),
+// or puts one back at the front of the waiting events.
+void InjectEvent(const backend::Event& event, bool front = false);
+// Takes the first waiting input event of a window (mouse, keys, its close or
+// its loss of the focus), for a modal loop of its own.
+bool TakePendingInput(uint32_t window, backend::Event* event);
+bool IsInputEvent(const backend::Event& event);
 // Sends WM_PAINT to every window that needs it (modal loops).
 void SendPendingPaints();
 
@@ -29,6 +34,11 @@ class ModalScope {
   HWND previous_;
 };
 bool InModalLoop();
+
+// A quit asked (Ctrl+C, SIGTERM) that has not been carried out yet: the
+// modal loops end when they see it, and once none runs the program's windows
+// are closed as the user would close them.
+bool QuitPending();
 
 // Forgets the posted messages of a destroyed window.
 void DropMessagesFor(HWND hWnd);

@@ -1,11 +1,14 @@
-// The menu bar and popup menus, drawn and driven through the backend's UI
-// screen of each window. A screen nobody can work (no display) draws the bar
-// and tracks nothing; there the testing layer picks popup commands.
+// The menu bar and popup menus: drawn through the backend's UI screen of
+// each window and worked through the backend's menu logic in a modal loop
+// of their own. A screen nobody can work (no display) draws the bar and
+// tracks nothing; there the testing layer picks popup commands.
 #include <map>
 #include <memory>
 
+#include "backend/menu_track.h"
 #include "backend/ui.h"
 #include "backend/video.h"
+#include "win32/event_translation.h"
 #include "win32/menu_state.h"
 #include "win32/message_queue.h"
 #include "win32/window_state.h"
@@ -43,40 +46,8 @@ std::vector<backend::UiMenuItem> UiItems(HMENU menu) {
   return out;
 }
 
-bool IsInput(const backend::Event& e) {
-  switch (e.type) {
-    case backend::Event::kMouseMove:
-    case backend::Event::kMouseDown:
-    case backend::Event::kMouseUp:
-    case backend::Event::kKeyDown:
-    case backend::Event::kKeyUp: return true;
-    default: return false;
-  }
-}
-
-// Runs frames of the window's UI until `frame` returns false; events of other
-// windows go on through the modal pump (paints only). `on_close` runs when the
-// window's close box is pressed and says whether to stop.
-template <typename Frame, typename OnClose>
-void UiLoop(HWND h, Frame frame, OnClose on_close) {
-  if (!frame()) return;
-  for (;;) {
-    backend::Event e;
-    if (!backend::GetVideo().WaitEvent(&e)) return;
-    Window* w = FindWindowRecord(h);
-    if (!w) return;
-    if (e.window == w->backend_id && IsInput(e)) {
-      ScreenFor(h).Feed(e);
-      if (!frame()) return;
-    } else if (e.window == w->backend_id && e.type == backend::Event::kClose) {
-      if (on_close()) return;
-    } else {
-      InjectEvent(e);
-      PumpEvents();
-      SendPendingPaints();
-      if (e.window == w->backend_id && !frame()) return;
-    }
-  }
+backend::MenuTrack BarTrack(const Window& w) {
+  return backend::MenuTrack(UiItems(w.menu), MenuBarHeight(w), w.pixels_w, w.pixels_h, ScreenFor(w.handle));
 }
 
 bool SameItems(const std::vector<backend::UiMenuItem>& a, const std::vector<backend::UiMenuItem>& b) {
@@ -90,8 +61,9 @@ bool SameItems(const std::vector<backend::UiMenuItem>& a, const std::vector<back
 }
 
 // What a window's bar was last painted from: its items and the pixels it was
-// painted into. Nothing else writes the bar's rows, so while both stay the
-// same the painted bar is still there.
+// painted into. Nothing else writes the bar's rows (the menu loop draws its
+// menus over a copy), so while both stay the same the painted bar is still
+// there.
 struct PaintedBar {
   const uint32_t* pixels = nullptr;
   int width = 0, height = 0, bar = 0;
@@ -103,94 +75,106 @@ std::map<HWND, PaintedBar>& PaintedBars() {
   return bars;
 }
 
-void Show(Window& w, std::vector<uint32_t>& frame) {
+// The open menus over the window's pixels (which keep what the program
+// drew), shown at once.
+void Show(Window& w, const backend::MenuTrack& track) {
+  std::vector<uint32_t> frame = w.pixels;
+  ScreenFor(w.handle).DrawBoxes(track.Boxes(), frame.data(), w.pixels_w, w.pixels_h);
   backend::GetVideo().Present(w.backend_id, frame.data(), w.pixels_w, w.pixels_h);
 }
 
-}  // namespace
-
-void PaintMenuBar(Window& w) {
-  int bar = MenuBarHeight(w);
-  // Laying out and drawing the bar costs as much as a frame of the game: it
-  // is painted again only when it would look different.
-  std::vector<backend::UiMenuItem> items = UiItems(w.menu);
-  PaintedBar& painted = PaintedBars()[w.handle];
-  if (painted.pixels == w.pixels.data() && painted.width == w.pixels_w && painted.height == w.pixels_h &&
-      painted.bar == bar && SameItems(painted.items, items))
-    return;
-  painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, items};
-  bool open = false;
-  ScreenFor(w.handle).MenuBarFrame(items, bar, w.pixels.data(), w.pixels_w, w.pixels_h, &open);
+// The next event for the menus: what the window system reported for the
+// window before the loop began comes first.
+bool NextEvent(uint32_t window, backend::Event* e) {
+  return TakePendingInput(window, e) || backend::GetVideo().WaitEvent(e);
 }
 
-void TrackMenuBar(Window& win, int x) {
+// Runs the menu loop until a command is chosen (its id) or the menus close
+// (0). Input to the window goes to the menus; other windows get their paints.
+UINT RunMenuLoop(HWND h, backend::MenuTrack& track) {
+  ModalScope modal(h);
+  if (Window* w = FindWindowRecord(h)) Show(*w, track);
+  for (;;) {
+    backend::Event e;
+    if (!NextEvent(FindWindowRecord(h) ? FindWindowRecord(h)->backend_id : 0, &e)) return 0;
+    Window* w = FindWindowRecord(h);
+    if (!w) return 0;
+    const bool mine = e.window == w->backend_id;
+    if (mine && e.type == backend::Event::kClose) {
+      // The close is the program's to handle, once the menus are gone.
+      InjectEvent(e, true);
+      return 0;
+    }
+    if (mine && IsInputEvent(e)) {
+      NoteInputState(*w, e);
+      switch (track.Feed(e)) {
+        case backend::MenuTrack::Outcome::kChosen: return track.chosen();
+        case backend::MenuTrack::Outcome::kCancelled: return 0;
+        case backend::MenuTrack::Outcome::kOpen: Show(*w, track); continue;
+      }
+    }
+    InjectEvent(e);
+    PumpEvents();
+    SendPendingPaints();
+    // Menus close with their window's focus, and give way to a quit.
+    if ((mine && e.type == backend::Event::kFocusLost) || QuitPending()) return 0;
+    if ((w = FindWindowRecord(h)) && mine) Show(*w, track);
+  }
+}
+
+// The bar's menu loop with `open` opened: WM_ENTERMENULOOP and WM_INITMENU
+// first, WM_EXITMENULOOP after, then the chosen command posted.
+void TrackBar(Window& win, int open, bool from_keyboard) {
   HWND h = win.handle;
-  if (!HasMenuBar(win) || !ScreenFor(h).TakesInput()) return;
   CallProc(h, WM_ENTERMENULOOP, FALSE, 0);
   if (!FindWindowRecord(h)) return;
   CallProc(h, WM_INITMENU, reinterpret_cast<WPARAM>(win.menu), 0);
   UINT command = 0;
-  {
-    ModalScope modal(h);
-    backend::Event press;
-    press.type = backend::Event::kMouseMove;
-    press.x = x;
-    press.y = kMenuBarHeight / 2;
-    ScreenFor(h).Feed(press);
-    press.type = backend::Event::kMouseDown;
-    press.button = 1;
-    ScreenFor(h).Feed(press);
-    bool opened = false;
-    UiLoop(
-        h,
-        [&] {
-          Window* w = FindWindowRecord(h);
-          if (!w || !HasMenuBar(*w)) return false;
-          std::vector<uint32_t> frame = w->pixels;
-          bool open = false;
-          backend::UiResult r =
-              ScreenFor(h).MenuBarFrame(UiItems(w->menu), kMenuBarHeight, frame.data(), w->pixels_w, w->pixels_h, &open);
-          Show(*w, frame);
-          if (r.type == backend::UiResult::kCommand) {
-            command = static_cast<UINT>(r.id);
-            return false;
-          }
-          opened = opened || open;
-          return open || !opened;
-        },
-        [] { return true; });
+  if (Window* w = FindWindowRecord(h); w && HasMenuBar(*w)) {
+    backend::MenuTrack track = BarTrack(*w);
+    track.OpenMenu(open, from_keyboard);
+    command = RunMenuLoop(h, track);
   }
   if (Window* w = FindWindowRecord(h)) FlushPixels(*w);
   CallProc(h, WM_EXITMENULOOP, FALSE, 0);
   if (command && FindWindowRecord(h) && MenuHasCommand(GetMenu(h), command)) FinishMenuLoop(h, command, false);
 }
 
+}  // namespace
+
+void PaintMenuBar(Window& w) {
+  // Laying out and drawing the bar costs as much as a frame of the game: it
+  // is painted again only when it would look different.
+  std::vector<backend::UiMenuItem> items = UiItems(w.menu);
+  const int bar = MenuBarHeight(w);
+  PaintedBar& painted = PaintedBars()[w.handle];
+  if (painted.pixels == w.pixels.data() && painted.width == w.pixels_w && painted.height == w.pixels_h &&
+      painted.bar == bar && SameItems(painted.items, items))
+    return;
+  backend::MenuTrack track(items, bar, w.pixels_w, w.pixels_h, ScreenFor(w.handle));
+  painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, std::move(items)};
+  ScreenFor(w.handle).DrawBoxes(track.Boxes(), w.pixels.data(), w.pixels_w, w.pixels_h);
+}
+
+void TrackMenuBar(Window& win, int x) {
+  if (!HasMenuBar(win) || !ScreenFor(win.handle).TakesInput()) return;
+  const int menu = BarTrack(win).MenuAt(x, MenuBarHeight(win) / 2);
+  if (menu >= 0) TrackBar(win, menu, false);
+}
+
+void TrackMenuBarByKey(Window& win, char letter) {
+  if (!HasMenuBar(win) || !ScreenFor(win.handle).TakesInput()) return;
+  const int menu = BarTrack(win).MenuWithMnemonic(letter);
+  if (menu >= 0) TrackBar(win, menu, true);
+}
+
 UINT RunPopupMenu(HWND owner, HMENU menu, int x, int y) {
   Window* w = FindWindowRecord(owner);
   if (!w || !w->backend_id || !ScreenFor(owner).TakesInput()) return 0;
   // Screen position to the window's pixels.
-  int px = x - w->window.left, py = y - w->window.top;
-  UINT command = 0;
-  bool opened = false;
-  UiLoop(
-      owner,
-      [&] {
-        Window* win = FindWindowRecord(owner);
-        if (!win) return false;
-        std::vector<uint32_t> frame = win->pixels;
-        bool open = false;
-        backend::UiResult r = ScreenFor(owner).PopupFrame(UiItems(menu), px, py, frame.data(), win->pixels_w,
-                                                           win->pixels_h, &open);
-        Show(*win, frame);
-        if (r.type == backend::UiResult::kCommand) {
-          command = static_cast<UINT>(r.id);
-          return false;
-        }
-        bool keep = open || !opened;
-        opened = true;
-        return keep;
-      },
-      [] { return true; });
+  backend::MenuTrack track = backend::MenuTrack::Popup(UiItems(menu), x - w->window.left, y - w->window.top,
+                                                       w->pixels_w, w->pixels_h, ScreenFor(owner));
+  UINT command = RunMenuLoop(owner, track);
   if (Window* win = FindWindowRecord(owner)) FlushPixels(*win);
   return command;
 }

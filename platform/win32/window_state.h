@@ -78,6 +78,10 @@ LRESULT CallProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND ForegroundWindow();
 void SetForegroundRecord(HWND hWnd);
 
+// Closes the program's visible top-level windows (not the owned ones) as the
+// user's close box does (WM_SYSCOMMAND, SC_CLOSE).
+void CloseProgramWindows();
+
 // Applies a new size and position from the user or the platform: updates the
 // rectangles and pixels and sends the messages. `user` wraps them in the
 // move/size loop.

@@ -162,6 +162,13 @@ void SetForegroundRecord(HWND hWnd) {
   }
 }
 
+void CloseProgramWindows() {
+  for (Window* w : AllWindows()) {
+    HWND h = w->handle;
+    if (!w->parent && !w->owner && (w->style & WS_VISIBLE) && FindWindowRecord(h)) CallProc(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+}
+
 void ApplyBounds(Window& w, const RECT& requested, bool user) {
   HWND h = w.handle;
   RECT bounds = requested;

@@ -151,6 +151,9 @@ TEST_F(ManualSound, NotificationsFollowThePlayCursorAroundTheBuffer) {
 
   DSBPOSITIONNOTIFY past_end{64, events[0]};
   EXPECT_EQ(DSERR_INVALIDPARAM, notify->SetNotificationPositions(1, &past_end));
+  std::vector<DSBPOSITIONNOTIFY> too_many(DSBNOTIFICATIONS_MAX + 1, positions[0]);
+  EXPECT_EQ(DSERR_INVALIDPARAM,
+            notify->SetNotificationPositions(static_cast<DWORD>(too_many.size()), too_many.data()));
   notify->Release();
   for (HANDLE e : events) CloseHandle(e);
   EXPECT_EQ(0, platform::testing::LiveEvents());
@@ -200,6 +203,24 @@ TEST_F(ManualSound, LockWrapsAroundTheEnd) {
   EXPECT_EQ(DSERR_INVALIDPARAM, b->Lock(100, 1, &p1, &n1, &p2, &n2, 0));
   EXPECT_EQ(DSERR_INVALIDPARAM, b->Lock(0, 101, &p1, &n1, &p2, &n2, 0));
   EXPECT_EQ(DSERR_INVALIDPARAM, b->Unlock(p1, 200, nullptr, 0));
+}
+
+TEST_F(ManualSound, ABufferEndingInPartOfAFramePlaysOnlyItsWholeFrames) {
+  SetMixFormat(2, 22050);
+  // 7 bytes of 16-bit stereo: one whole frame and three bytes of another.
+  IDirectSoundBuffer* b = MakeBuffer(Pcm(2, 22050, 16), {0x00, 0x20, 0x00, 0xE0, 1, 2, 3});
+  ASSERT_NE(nullptr, b);
+  for (DWORD looping : {0u, static_cast<DWORD>(DSBPLAY_LOOPING)}) {
+    SCOPED_TRACE(looping);
+    // A position in the part frame is the buffer's end, which is its start.
+    ASSERT_EQ(DS_OK, b->SetCurrentPosition(5));
+    EXPECT_EQ(0u, Position(b));
+    ASSERT_EQ(DS_OK, b->Play(0, 0, looping));
+    std::vector<float> out = Mix(2);
+    EXPECT_FLOAT_EQ(0.25f, out[0]);
+    EXPECT_FLOAT_EQ(-0.25f, out[1]);
+    ASSERT_EQ(DS_OK, b->Stop());
+  }
 }
 
 TEST_F(ManualSound, LostBuffersStopUntilRestored) {

@@ -1,6 +1,7 @@
 // The DirectSound objects: what a buffer description may ask for, the
 // primary buffer and its listener, the 3D interfaces, and the sound device
 // behind DirectSoundCreate8 (none, and SDL's file driver).
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "scoped_env.h"
 #include "sound_fixture.h"
 #include "temp_folder.h"
 
@@ -137,13 +139,15 @@ class SoundDevice : public ::testing::Test {
 
 TEST_F(SoundDevice, NoDriverWhenSdlCannotStartOrCannotOpen) {
   platform::testing::CaptureDebugOutput();
-  setenv("SDL_AUDIODRIVER", "nosuch", 1);
   IDirectSound8* ds = reinterpret_cast<IDirectSound8*>(1);
-  EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &ds, nullptr));
-  EXPECT_EQ(nullptr, ds);
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "nosuch");
+    EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &ds, nullptr));
+    EXPECT_EQ(nullptr, ds);
+  }
   // The file driver starts, but cannot open a file where there is no folder.
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw", 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw");
   EXPECT_EQ(DSERR_NODRIVER, DirectSoundCreate8(nullptr, &ds, nullptr));
   EXPECT_NE(std::string::npos, platform::testing::DebugOutput().find("DirectSoundCreate8: no sound device"));
   EXPECT_EQ(0, platform::testing::LiveDirectSoundObjects());
@@ -152,9 +156,9 @@ TEST_F(SoundDevice, NoDriverWhenSdlCannotStartOrCannotOpen) {
 TEST_F(SoundDevice, WhatPlaysReachesTheDevice) {
   sound_test::TempFolder folder("dsound");
   std::string file = folder.Path("out.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+  ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
   IDirectSound8* ds = nullptr;
   ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds, nullptr));
   ASSERT_EQ(DS_OK, ds->SetCooperativeLevel(sound_test::TestWindow(), DSSCL_PRIORITY));
@@ -185,6 +189,23 @@ TEST_F(SoundDevice, WhatPlaysReachesTheDevice) {
   ds->Release();  // closes the device and its file
 
   sound_test::ExpectWrittenBySdl(sound_test::TempFolder::Load(file), samples);
+}
+
+// An open sound device leaves Ctrl+C and SIGTERM to the program: nothing
+// here reads the quit event that SDL's own handlers would turn them into,
+// so a program with sound and no window could not be stopped.
+TEST_F(SoundDevice, LeavesTheProgramsSignalsAlone) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  struct sigaction before_int {}, before_term {}, now {};
+  ASSERT_EQ(0, sigaction(SIGINT, nullptr, &before_int));
+  ASSERT_EQ(0, sigaction(SIGTERM, nullptr, &before_term));
+  IDirectSound8* ds = nullptr;
+  ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds, nullptr));
+  ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
+  EXPECT_EQ(before_int.sa_handler, now.sa_handler);
+  ASSERT_EQ(0, sigaction(SIGTERM, nullptr, &now));
+  EXPECT_EQ(before_term.sa_handler, now.sa_handler);
+  ds->Release();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -150,10 +151,12 @@ TEST_F(MusicSegmentTest, AMidiSegmentReachesTheSoundDevice) {
   }
   std::ifstream in(out_file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 1000u);
-  size_t loud = 0;
-  for (char b : bytes) loud += b != 0;
-  EXPECT_GT(loud, bytes.size() / 20);
+  std::vector<float> written(bytes.size() / sizeof(float));
+  std::memcpy(written.data(), bytes.data(), written.size() * sizeof(float));
+  // Most of the half second is heard (stereo float at the mix's 48 kHz),
+  // however much silence the driver wrote before the device closed: without
+  // a delay it writes as fast as it can.
+  EXPECT_GT(LoudFrames(written), 48000u / 4);
 }
 
 TEST_F(MusicSegmentTest, ASegmentWithoutAPerformanceAnswersWithoutCalls) {

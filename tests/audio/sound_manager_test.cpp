@@ -149,8 +149,10 @@ TEST_F(SoundManagerTest, StreamingSoundsAndHowTheirCreationFails) {
   std::string wave = Store("stream.wav", Wave({Chunk("fmt ", PcmFormat(1, 22050, 16)), Chunk("data", Pattern(40000))}));
   StreamingSound* stream = reinterpret_cast<StreamingSound*>(0x1);
   EXPECT_EQ(E_INVALIDARG, m.CreateStreamingFromFile(&stream, wave.c_str(), 0, GUID_NULL, 4, 4096, nullptr));
-  // No blocks, empty blocks, or more than a buffer holds (or 32 bits count).
-  for (auto [count, size] : {std::pair<DWORD, DWORD>{0, 4096}, {4, 0}, {65536, 65536}, {4096, 65536}}) {
+  // No blocks, empty blocks, more than a buffer holds (or 32 bits count), or
+  // more blocks than a buffer takes notifications.
+  for (auto [count, size] : {std::pair<DWORD, DWORD>{0, 4096}, {4, 0}, {65536, 65536}, {4096, 65536},
+                             {DSBNOTIFICATIONS_MAX + 1, 4}}) {
     EXPECT_EQ(E_INVALIDARG, m.CreateStreamingFromFile(&stream, wave.c_str(), 0, GUID_NULL, count, size, event))
         << count << " x " << size;
   }

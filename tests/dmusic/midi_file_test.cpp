@@ -130,6 +130,12 @@ TEST(MidiFileTest, DamagedFilesAreRefusedWhole) {
          b.Track().Tempo(0, 0xFFFFFF).Message(0x0FFFFFFF, 0x90, 60, 100).EndOfTrack();
          return b.Build();
        }(), DMUS_E_INVALIDFILE},
+      {"more than a million events", [] {
+         MidiFileBuilder b(0);
+         b.Track();
+         for (int i = 0; i <= (1 << 20); ++i) b.Message(0, 0x90, 60, 100);
+         return b.EndOfTrack().Build();
+       }(), DMUS_E_INVALIDFILE},
       {"zero division", [] {
          MidiFileBuilder b(0, 0);
          b.Track().EndOfTrack();

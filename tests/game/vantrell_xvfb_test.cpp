@@ -2,6 +2,7 @@
 // shows, the up arrow sent with xdotool steers the player, Esc ends the
 // program with exit code 0 and the window size is stored.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,6 +97,74 @@ TEST(VantrellXvfbTest, PlaysInARealWindowAndStoresItsSizeOnEsc) {
   EXPECT_NE(stored.str().find("\"Width\"=dword:000001f4"), std::string::npos) << stored.str();
   EXPECT_NE(stored.str().find("\"Height\"=dword:00000177"), std::string::npos) << stored.str();
   std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+// Made as small as the window can be and closed, it opens at that size the
+// next time: 100 by 100 pixels, a client area of 100 by 80 below the bar.
+TEST(VantrellXvfbTest, AWindowClosedAtItsSmallestSizeReopensAtIt) {
+  XvfbSession x;
+  if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
+  char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string env = std::string("VANTRELL_CONFIG_DIR=") + dir + " SDL_AUDIODRIVER=dummy";
+  pid_t program = x.Start(VANTRELL_BINARY, env);
+  std::string window = x.WaitForWindow("Vantrell");
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
+  x.Xdotool("windowfocus --sync " + window);
+  // Dragged smaller than it can be, it stops at its smallest size.
+  x.Xdotool("windowsize " + window + " 40 40");
+  XvfbSession::Image img;
+  for (int waited = 0; waited < 5000 && img.width != 100; waited += 100) {
+    Sleep(100);
+    img = x.Capture(window);
+  }
+  EXPECT_EQ(img.width, 100);
+  EXPECT_EQ(img.height, 100);
+  x.Xdotool("key Escape");
+  ASSERT_EQ(x.WaitForExit(program), 0);
+
+  program = x.Start(VANTRELL_BINARY, env);
+  window = x.WaitForWindow("Vantrell");
+  ASSERT_FALSE(window.empty());
+  img = x.Capture(window);
+  EXPECT_EQ(img.width, 100);
+  EXPECT_EQ(img.height, 100);
+  x.Xdotool("windowfocus --sync " + window);
+  x.Xdotool("key Escape");
+  EXPECT_EQ(x.WaitForExit(program), 0);
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+// Ctrl+C in the terminal (SIGINT) and SIGTERM end the program as closing its
+// window does: promptly, with exit code 0 and the window size stored.
+TEST(VantrellXvfbTest, CtrlCAndSigtermEndItAsClosingTheWindowDoes) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    XvfbSession x;
+    if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
+    char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const pid_t program =
+        x.Start(VANTRELL_BINARY, std::string("VANTRELL_CONFIG_DIR=") + dir + " SDL_AUDIODRIVER=dummy");
+    const std::string window = x.WaitForWindow("Vantrell");
+    ASSERT_FALSE(window.empty()) << "the window never appeared";
+    // A size of the user's own (a client area of 640 by 460 below the bar),
+    // once the game draws frames.
+    for (int waited = 0; waited < 20000; waited += 250) {
+      const XvfbSession::Image img = x.Capture(window);
+      if (Count(img, 0, 0, img.width, img.height, IsBlue) > 50000) break;
+      Sleep(250);
+    }
+    x.Xdotool("windowsize " + window + " 640 480");
+    Sleep(500);
+    kill(program, signal_number);
+    EXPECT_EQ(x.WaitForExit(program, 3000), 0) << "signal " << signal_number;
+    std::ifstream in(std::string(dir) + "/registry");
+    std::stringstream stored;
+    stored << in.rdbuf();
+    EXPECT_NE(stored.str().find("\"Width\"=dword:00000280"), std::string::npos) << stored.str();
+    EXPECT_NE(stored.str().find("\"Height\"=dword:000001cc"), std::string::npos) << stored.str();
+    std::system((std::string("rm -rf ") + dir).c_str());
+  }
 }
 
 }  // namespace

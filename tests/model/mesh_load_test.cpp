@@ -194,6 +194,26 @@ TEST_F(MeshLoadTest, MoreThan65535VerticesGet32BitIndices) {
   }
 }
 
+// Normals indexed like the positions keep one vertex per position, each
+// with its own normal.
+TEST_F(MeshLoadTest, NormalsIndexedLikeThePositionsNeedNoMoreVertices) {
+  const std::string text = R"(xof 0302txt 0032
+Mesh { 4; 0.0; 0.0; 0.0;, 0.0; 1.0; 0.0;, 1.0; 1.0; 0.0;, 1.0; 0.0; 0.0;; 2; 3; 0, 1, 2;, 3; 0, 2, 3;;
+ MeshNormals { 4; 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;, 0.0; 0.0; 1.0;, 0.0; 0.0; -1.0;; 2; 3; 0, 1, 2;, 3; 0, 2, 3;; } }
+)";
+  for (Encoding e : {Encoding::kText, Encoding::kBinary32}) {
+    SCOPED_TRACE(x_test::Name(e));
+    std::string path = Write("normals.x", x_test::Encode(text, e));
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(D3DXLoadMeshFromX(path.c_str(), 0, &device_, nullptr, nullptr, nullptr, &mesh), D3D_OK);
+    std::remove(path.c_str());
+    EXPECT_EQ(mesh->GetNumVertices(), 4u);
+    EXPECT_EQ(VertexAt(mesh, 2).normal[2], 1.0f);
+    EXPECT_EQ(VertexAt(mesh, 3).normal[2], -1.0f);
+    mesh->Release();
+  }
+}
+
 struct Hostile {
   const char* what;
   std::string body;  // after the header

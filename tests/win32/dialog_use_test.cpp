@@ -3,6 +3,7 @@
 // keys send, the tab order, and how a dialog ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,21 @@ TEST_F(DialogUseTest, AnOpenDialogWaitsOnTheIdleScriptAndIsCancelledOnlyWhenItEn
   EXPECT_EQ(Run([&](HWND d) { dialog = d; }), IDCANCEL);
   platform::testing::SetIdleHandler(nullptr);
   EXPECT_EQ(waits, 11);
+}
+
+TEST_F(DialogUseTest, ASignalToQuitEndsAnOpenDialogThenClosesTheWindowAsTheUserWould) {
+  // SIGTERM (as Ctrl+C) while the dialog is up: the dialog goes as if closed,
+  // then the program's window gets the close box's command. (Once per
+  // process: a second signal ends the process.)
+  EXPECT_EQ(Run([](HWND) { std::raise(SIGTERM); }), IDCANCEL);
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0].id, IDCANCEL);
+  EXPECT_TRUE(IsWindow(owner_)) << "the window waits for the dialog to go";
+  Drain();
+  bool closed = false;
+  for (const Received& r : Log()) closed = closed || (r.msg == WM_SYSCOMMAND && r.wParam == SC_CLOSE);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(IsWindow(owner_));
 }
 
 TEST_F(DialogUseTest, ADialogThatCannotBeShownOrEndsAtOnceNeverRunsItsLoop) {

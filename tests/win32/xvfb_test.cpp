@@ -1,143 +1,205 @@
-// A real window on an X server: a key pressed with xdotool arrives as the
-// DirectInput key byte and as WM_KEYDOWN. Skipped when Xvfb or xdotool is
-// missing.
+// Real windows on an X server of the test's own, worked with xdotool as a
+// person would: keys reach DirectInput and the window, the menu bar and the
+// context menu take the mouse and the keyboard, a message box and a dialog
+// answer their buttons, and GetMessageA sleeps until something arrives.
+// Skipped when Xvfb, xdotool or xwd is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "xvfb_session.h"
+
 namespace {
 
-bool Have(const char* tool) {
-  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// An X server of our own for the test's life, on a display number taken from
-// the pid.
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    int display = 100 + getpid() % 800;
-    std::string name = ":" + std::to_string(display);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start";
-    setenv("DISPLAY", name.c_str(), 1);
-    unsetenv("VANTRELL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!x_.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
+    char name[] = "/tmp/vantrell-helper-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    out_ = name;
   }
   void TearDown() override {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    if (!out_.empty()) std::remove(out_.c_str());
   }
-  pid_t xvfb_ = 0;
+
+  std::string Printed() const {
+    std::ifstream in(out_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Starts a helper program; true once it printed READY.
+  bool Start(const char* helper) {
+    helper_ = x_.Start(std::string(helper) + " > " + out_);
+    for (int waited = 0; waited < 15000; waited += 50) {
+      if (Printed().rfind("READY\n", 0) == 0) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  // What the helper printed after READY once it ended, and its exit code.
+  std::string Finish(int* code) {
+    *code = x_.WaitForExit(helper_, 15000);
+    const std::string all = Printed();
+    return all.size() >= 6 ? all.substr(6) : all;
+  }
+
+  // The first visible window of that title, waited for.
+  std::string Window(const std::string& title) {
+    for (int waited = 0; waited < 10000; waited += 100) {
+      if (x_.Xdotool("search --onlyvisible --name '" + title + "'")) return x_.WaitForWindow(title);
+      Sleep(100);
+    }
+    return "";
+  }
+
+  // A click whose press and release come together (as xdotool sends them),
+  // at (x, y) of the window.
+  void Click(const std::string& window, int x, int y, int button = 1) {
+    x_.Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    x_.Xdotool("click " + std::to_string(button));
+  }
+
+  XvfbSession x_;
+  std::string out_;
+  pid_t helper_ = -1;
 };
 
-// Runs a helper program: `before` runs at once, `after` once it printed READY.
-// Returns what it printed after READY; *ok tells whether it exited 0.
-std::string RunHelper(const char* helper, const char* before, const char* after, bool* ok) {
-  *ok = false;
-  // A helper that misses its input must not hang the test.
-  std::string command = std::string("timeout 30 ") + helper;
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) return "cannot start";
-  if (before) std::system((std::string("timeout 20 sh -c '") + before + "'").c_str());
-  char line[256] = {};
-  if (!fgets(line, sizeof line, out) || std::string(line) != "READY\n") {
-    pclose(out);
-    return std::string("no READY: ") + line;
-  }
-  std::system((std::string("timeout 20 sh -c '") + after + "'").c_str());
-  std::string rest;
-  while (fgets(line, sizeof line, out)) rest += line;
-  int status = pclose(out);
-  *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return rest;
+// Pixels of the colour of an open menu (its white body) in a box of the image.
+int MenuPixels(const XvfbSession::Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1 && y < img.height; ++y)
+    for (int x = x0; x < x1 && x < img.width; ++x) n += (img.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+  return n;
 }
 
 TEST_F(RealWindow, XdotoolKeyArrivesAsTheDirectInputKeyByte) {
-  bool ok;
-  // Give the window the input focus; the helper takes the keyboard and says READY.
-  std::string got = RunHelper(VANTRELL_XVFB_KEY_HELPER,
-                              "xdotool search --sync --name vantrell-xvfb-test windowfocus --sync >/dev/null 2>&1",
-                              "xdotool keydown z; sleep 0.3; xdotool keyup z", &ok);
-  EXPECT_EQ(got, "Z\n");
-  EXPECT_TRUE(ok);
+  // The helper takes the keyboard once its window has the focus, and says READY.
+  helper_ = x_.Start(std::string(VANTRELL_XVFB_KEY_HELPER) + " > " + out_);
+  const std::string w = x_.WaitForWindow("vantrell-xvfb-test");
+  ASSERT_FALSE(w.empty());
+  x_.Xdotool("windowfocus --sync " + w);
+  for (int waited = 0; waited < 10000 && Printed().rfind("READY\n", 0) != 0; waited += 50) Sleep(50);
+  x_.Xdotool("keydown z");
+  Sleep(300);
+  x_.Xdotool("keyup z");
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "Z\n");
+  EXPECT_EQ(code, 0);
 }
 
-TEST_F(RealWindow, ClickingTheMenuBarPostsTheCommandAfterTheMenuLoop) {
-  bool ok;
-  // "File" on the bar, then its first item, "Config display...".
-  std::string got = RunHelper(
-      VANTRELL_XVFB_MENU_HELPER, nullptr,
-      "sleep 0.5; xdotool search --sync --onlyvisible --name vantrell-xvfb-menu windowfocus --sync "
-      "mousemove --window %1 16 10 "
-      "sleep 0.2 click 1 sleep 0.3 mousemove --window %1 40 31 sleep 0.3 click 1 >/dev/null 2>&1",
-      &ok);
-  EXPECT_EQ(got, "enter exit command 40002\n");
-  EXPECT_TRUE(ok);
+TEST_F(RealWindow, AQuickClickOnTheBarShowsTheMenuAtOnceAndAQuickClickOnAnItemPicks) {
+  ASSERT_TRUE(Start(VANTRELL_XVFB_MENU_HELPER));
+  const std::string w = Window("vantrell-xvfb-menu");
+  ASSERT_FALSE(w.empty());
+  // "File", pressed and released together; then nothing more happens until
+  // the menu has been seen drawn.
+  Click(w, 16, 10);
+  int shown = 0;
+  for (int waited = 0; waited < 5000 && shown < 1000; waited += 100) {
+    Sleep(100);
+    shown = MenuPixels(x_.Capture(w), 0, 22, 120, 70);
+  }
+  EXPECT_GE(shown, 1000) << "the open menu was not drawn";
+  // Its first item, "Config display...", clicked the same way.
+  Click(w, 40, 31);
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "enter exit command 40002\n");
+  EXPECT_EQ(code, 0);
 }
 
-TEST_F(RealWindow, RightClickingPicksFromTheContextMenu) {
-  bool ok;
-  // A right click at (100, 100) of the window; the popup's first item lies just below it.
-  std::string got = RunHelper(
-      VANTRELL_XVFB_MENU_HELPER, nullptr,
-      "sleep 0.5; xdotool search --sync --onlyvisible --name vantrell-xvfb-menu windowfocus --sync "
-      "mousemove --window %1 100 100 sleep 0.2 click 3 sleep 0.3 mousemove --window %1 125 112 "
-      "sleep 0.3 click 1 >/dev/null 2>&1",
-      &ok);
-  EXPECT_EQ(got, "context enter exit command 40002\n");
-  EXPECT_TRUE(ok);
+TEST_F(RealWindow, EscAltAndAClickOutsideCloseAnOpenMenuAndTheKeyboardWorksIt) {
+  ASSERT_TRUE(Start(VANTRELL_XVFB_MENU_HELPER));
+  const std::string w = Window("vantrell-xvfb-menu");
+  ASSERT_FALSE(w.empty());
+  x_.Xdotool("windowfocus --sync " + w);
+  // Opened by the mouse three times and closed by Esc, by Alt and by a click
+  // beside the menu; then Alt+F opens it with its first item lit, Down
+  // steps over the separator to Exit, and Enter takes it.
+  for (const char* close : {"key Escape", "key alt", ""}) {
+    Click(w, 16, 10);
+    Sleep(300);
+    if (*close)
+      x_.Xdotool(close);
+    else
+      Click(w, 250, 150);
+    Sleep(300);
+  }
+  x_.Xdotool("key alt+f");
+  Sleep(300);
+  x_.Xdotool("key Down");
+  Sleep(200);
+  x_.Xdotool("key Return");
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "enter exit enter exit enter exit enter exit command 40006\n");
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RealWindow, TheContextMenuClosesOnEscAndAQuickClickPicksFromIt) {
+  ASSERT_TRUE(Start(VANTRELL_XVFB_MENU_HELPER));
+  const std::string w = Window("vantrell-xvfb-menu");
+  ASSERT_FALSE(w.empty());
+  x_.Xdotool("windowfocus --sync " + w);
+  // A right click at (100, 100) of the window; the popup's first item lies
+  // just below it.
+  Click(w, 100, 100, 3);
+  Sleep(300);
+  x_.Xdotool("key Escape");
+  Sleep(300);
+  Click(w, 100, 100, 3);
+  Sleep(300);
+  Click(w, 125, 112);
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "context enter exit context enter exit command 40002\n");
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(RealWindow, GetMessageSleepsUntilAnotherThreadPosts) {
-  bool ok;
-  std::string got = RunHelper(VANTRELL_XVFB_WAIT_HELPER, nullptr, "true", &ok);
-  EXPECT_EQ(got, "message 42 waited yes busy no\n");
-  EXPECT_TRUE(ok);
+  ASSERT_TRUE(Start(VANTRELL_XVFB_WAIT_HELPER));
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "message 42 waited yes busy no\n");
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(RealWindow, TheMessageBoxAnswersWithTheButtonPressed) {
-  bool ok;
-  // Esc presses the box's cancel button, which for Yes/No is No.
-  // (The box's window is found by its name in the tree: xdotool's search misses it.)
-  std::string got = RunHelper(VANTRELL_XVFB_BOX_HELPER, nullptr,
-                              "for i in 1 2 3 4 5 6 7 8 9 10; do W=$(xwininfo -root -tree | grep -o "
-                              "\"0x[0-9a-f]* .vantrell-box.\" | cut -d\" \" -f1); [ -n \"$W\" ] && break; "
-                              "sleep 0.3; done; xdotool windowfocus --sync $W sleep 0.2 key Escape >/dev/null 2>&1",
-                              &ok);
-  EXPECT_EQ(got, "answer 7\n");
-  EXPECT_TRUE(ok);
+  ASSERT_TRUE(Start(VANTRELL_XVFB_BOX_HELPER));
+  // Esc presses the box's cancel button, which for Yes/No is No. (The box's
+  // window is found by its name in the tree: xdotool's search misses it.)
+  const pid_t keys = x_.Start(
+      "sh -c 'for i in $(seq 30); do W=$(xwininfo -root -tree | grep -o \"0x[0-9a-f]* .vantrell-box.\" | "
+      "cut -d\" \" -f1); [ -n \"$W\" ] && break; sleep 0.3; done; xdotool windowfocus --sync $W sleep 0.2 "
+      "key Escape'");
+  x_.WaitForExit(keys, 15000);
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "answer 7\n");
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
-  bool ok;
-  // "Cancel" lies at 210,30 (50 x 14 dialog units): about 368..455 x 49..71 pixels.
-  // Clicked until the dialog is gone, in case a click comes before it is drawn.
-  std::string got = RunHelper(VANTRELL_XVFB_DIALOG_HELPER, nullptr,
-                              "for i in 1 2 3 4 5 6 7 8 9 10; do xdotool search --onlyvisible --name "
-                              "\"Select Device\" windowfocus mousemove --window %1 410 60 sleep 0.2 click 1 "
-                              ">/dev/null 2>&1 || break; sleep 0.5; done",
-                              &ok);
-  EXPECT_EQ(got, "command 2\nresult 2\n");
-  EXPECT_TRUE(ok);
+  ASSERT_TRUE(Start(VANTRELL_XVFB_DIALOG_HELPER));
+  // The helper says READY before the dialog is on the screen: wait for it.
+  const std::string d = Window("Select Device");
+  ASSERT_FALSE(d.empty());
+  // "Cancel" lies at 210,30 (50 x 14 dialog units): about 368..455 x 49..71
+  // pixels. Pressed and released together.
+  x_.Xdotool("windowfocus --sync " + d);
+  Click(d, 410, 60);
+  int code = 0;
+  EXPECT_EQ(Finish(&code), "command 2\nresult 2\n");
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

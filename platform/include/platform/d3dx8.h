@@ -226,8 +226,9 @@ typedef D3DXMATERIAL* LPD3DXMATERIAL;
 // that does not fit what the file holds, E_OUTOFMEMORY when memory runs out.
 HRESULT D3DXLoadMeshFromX(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
                           LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
-// The same for one Mesh data object (its own transform only). The object's
-// list of children has been walked afterwards.
+// The same for one Mesh data object (no frame transform applies). Reading
+// it walks the object's children, so its GetNextObject is at their end
+// afterwards.
 HRESULT D3DXLoadMeshFromXof(LPDIRECTXFILEDATA pXofObjMesh, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
                             LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials,
                             LPD3DXMESH* ppMesh);

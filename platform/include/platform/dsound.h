@@ -87,6 +87,7 @@
 #define DSBSIZE_FX_MIN 150  // milliseconds
 
 #define DSBPN_OFFSETSTOP 0xFFFFFFFF
+#define DSBNOTIFICATIONS_MAX 100000UL
 
 #define DSCAPS_PRIMARYMONO 0x00000001
 #define DSCAPS_PRIMARYSTEREO 0x00000002
@@ -334,8 +335,8 @@ typedef IDirectSoundBuffer* LPDIRECTSOUNDBUFFER;
 typedef IDirectSoundBuffer8* LPDIRECTSOUNDBUFFER8;
 
 // Events signalled when a buffer's play cursor passes offsets of it (the
-// buffer must be stopped to set them); DSBPN_OFFSETSTOP is signalled when it
-// stops.
+// buffer must be stopped to set them), at most DSBNOTIFICATIONS_MAX of them;
+// DSBPN_OFFSETSTOP is signalled when it stops.
 struct IDirectSoundNotify : public IUnknown {
   virtual HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) = 0;
 };
