@@ -27,9 +27,10 @@ ArenaObject::ArenaObject()
       m_fInertia(0.04f),
       m_fSpinFriction(0.001f),
       m_fTorque(0.0f),
-      m_fRotationYaw(0.0f) {
+      m_fRotationYaw(0.0f),
+      m_fRotationCos(1.0f),
+      m_fRotationSin(0.0f) {
   D3DXMatrixIdentity(&m_matWorld);
-  D3DXMatrixRotationY(&m_matYawRotation, m_fRotationYaw);
   m_vPivotCopy = m_vPivot;
   m_wId = g_wNextObjectId;
   g_wNextObjectId = static_cast<uint16_t>(g_wNextObjectId + 1);

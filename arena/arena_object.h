@@ -105,10 +105,11 @@ class ArenaObject {
   D3DXVECTOR3 m_vPivot;
   D3DXVECTOR3 m_vPivotCopy;
 
-  // D3DXMatrixRotationY of m_fRotationYaw, kept for the next step: an
+  // The cosine and sine of m_fRotationYaw, kept for the next step: an
   // object that does not turn keeps its rotation frame after frame.
   float m_fRotationYaw;
-  D3DXMATRIX m_matYawRotation;
+  float m_fRotationCos;
+  float m_fRotationSin;
 };
 
 // Copies src, transposes its upper-left 3x3 and negates the translation row

@@ -1,10 +1,10 @@
-// Which pairs of body records have bounds that are not apart, so that the
-// pair pass visits only those, still row by row in table order. Found by
-// sorting the bodies on the low x bound and sweeping; kept exact while the
-// pass runs by refreshing the pairs of each body the response moves.
+// The body records' bounds, laid out by field, so that the pair pass finds
+// which of four later bodies are near body A with one comparison of four
+// lanes, as it reaches them: a pair is passed over only when its bounds, as
+// they are at that moment, are apart. The response moves bodies during the
+// pass; their bounds are taken again as their records are refreshed.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "arena/record_bounds.h"
@@ -13,39 +13,39 @@ class BodyPairs {
  public:
   static constexpr int kMaxBodies = 150;
 
-  // The pairs among bodies 0 to count - 1 with the given bounds.
-  void Find(const RecordBounds* bounds, int count);
-  // Body i's pairs again, after its bounds changed.
-  void Refresh(const RecordBounds* bounds, int count, int i);
-  // The first body j >= from, with i < j, whose pair with i is not apart, or
-  // count when there is none.
-  int Next(int i, int from, int count) const {
-    for (int w = from / 64; w < kWords && w * 64 < count; ++w) {
-      uint64_t bits = near_[i][w];
-      if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-      if (bits) {
-        const int j = w * 64 + std::countr_zero(bits);
-        return j < count ? j : count;
-      }
-    }
-    return count;
+  void Take(int i, const RecordBounds& b) {
+    minX_[i] = b.minX;
+    minZ_[i] = b.minZ;
+    maxX_[i] = b.maxX;
+    maxZ_[i] = b.maxZ;
+  }
+
+  // Body i's bounds, each in all four lanes.
+  struct Spread {
+    Float4 minX, minZ, maxX, maxZ;
+  };
+  Spread Of(int i) const {
+    using float4::Splat;
+    return {Splat(minX_[i]), Splat(minZ_[i]), Splat(maxX_[i]), Splat(maxZ_[i])};
+  }
+
+  // Four bits for bodies block to block + 3 (block a multiple of 4), set for
+  // each body before count whose bounds are not apart from body i's.
+  unsigned Near(const Spread& i, int block, int count) const {
+    const Float4 minX = float4::Load(&minX_[block]), minZ = float4::Load(&minZ_[block]);
+    const Float4 maxX = float4::Load(&maxX_[block]), maxZ = float4::Load(&maxZ_[block]);
+    // Apart: j.minX > i.maxX, i.minX > j.maxX, j.minZ > i.maxZ or i.minZ > j.maxZ.
+    const Int4 apart = (minX > i.maxX) | (i.minX > maxX) | (minZ > i.maxZ) | (i.minZ > maxZ);
+    const unsigned inTable = count - block >= 4 ? 0xFu : (1u << (count - block)) - 1;
+    return ~static_cast<unsigned>(float4::Mask(apart)) & inTable;
   }
 
  private:
-  static constexpr int kWords = (kMaxBodies + 63) / 64;
+  static constexpr int kLanes = (kMaxBodies + 3) / 4 * 4;
 
-  void Set(int i, int j, bool near) {
-    const uint64_t bit = uint64_t{1} << (j % 64);
-    if (near)
-      near_[i][j / 64] |= bit;
-    else
-      near_[i][j / 64] &= ~bit;
-  }
-
-  // Row i holds the bodies j > i near it.
-  uint64_t near_[kMaxBodies][kWords];
-  // Body indices by low x bound, kept from frame to frame, when the order
-  // hardly changes.
-  uint8_t order_[kMaxBodies];
-  int ordered_ = 0;
+  // Lanes past the bodies' count are read with the last block and cut off.
+  alignas(16) float minX_[kLanes] = {};
+  alignas(16) float minZ_[kLanes] = {};
+  alignas(16) float maxX_[kLanes] = {};
+  alignas(16) float maxZ_[kLanes] = {};
 };

@@ -1,4 +1,5 @@
 // The pair pass and the two swept tests.
+#include <bit>
 #include <cmath>
 
 #include "arena/collision_world.h"
@@ -81,24 +82,27 @@ void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, Col
   auto* primsB = static_cast<CollisionRecord*>(bodyB->m_pLink);
   // A body whose primitive range is empty or leaves the used records is
   // tested no further.
-  if (!usable || !IsUsedPrimRange(primsA, bodyA->m_nChildren) ||
-      !IsUsedPrimRange(primsB, bodyB->m_nChildren))
-    return;
+  if (!usable) return;
+  const PrimRange& rangeA = RangeOf(bodyA);
+  if (!rangeA.usable) return;
+  const PrimRange& rangeB = RangeOf(bodyB);
+  if (!rangeB.usable) return;
   if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
   if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
 
+  // Records apart from all of the other body's are apart from each of them:
+  // the tests would find no contact.
+  if (Separated(rangeA.all, rangeB.all)) return;
   const RecordBounds* boundsA = &m_PrimBounds[primsA - m_Prims];
   const RecordBounds* boundsB = &m_PrimBounds[primsB - m_Prims];
-  RecordBounds allB = boundsB[0];
-  for (int j = 1; j < bodyB->m_nChildren; ++j) allB = Union(allB, boundsB[j]);
   for (int i = 0; i < bodyA->m_nChildren; ++i) {
     CollisionRecord* a = &primsA[i];
-    if (Separated(boundsA[i], allB)) continue;  // apart from all of B's
+    if (Separated(boundsA[i], rangeB.all)) continue;
     for (int j = 0; j < bodyB->m_nChildren; ++j) {
       CollisionRecord* b = &primsB[j];
       if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
       if (a->m_cLevel == LEVEL_INACTIVE) break;
-      if (Separated(boundsA[i], boundsB[j])) continue;  // the test would find no contact
+      if (Separated(boundsA[i], boundsB[j])) continue;
       TestPair(work, a, b, 0);
       if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
     }
@@ -112,31 +116,42 @@ void CollisionWorld::DetectAndResolve() {
   int resolved = 0;
   const int n = m_nBodyRecs;
   TakeAllBounds();
-  m_Pairs.Find(m_BodyBounds, n);
-  m_nMoved = 0;
   m_bPassRunning = true;
   for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
     // An inactive A, or B the same body as A, would be passed over; of the
-    // later bodies only those whose bounds are near A's can touch it.
+    // later bodies only those whose bounds are near A's can touch it. Their
+    // bounds are compared as the pass reaches them, four at a time, and
+    // again after each response, which moves bodies.
     if (a->m_cLevel == LEVEL_INACTIVE) continue;
-    for (int j = m_Pairs.Next(i, i + 1, n); j < n; j = m_Pairs.Next(i, j + 1, n)) {
-      CollisionRecord* b = &m_Bodies[j];
-      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-      TestPair(&work, a, b, 1);
-      if (!(work.m_fScore > 0.0f)) continue;
-      Descend(a, b, &work, &kept);
-      if (kept.m_fScore > 0.0f) {
-        if (a->m_cLevel != 0 || b->m_cLevel != 0) {
-          ErrorPrompt(397);
-          m_bPassRunning = false;
-          return;
+    BodyPairs::Spread bounds = m_Pairs.Of(i);
+    int block = (i + 1) / 4 * 4;
+    unsigned near = m_Pairs.Near(bounds, block, n) & (~0u << ((i + 1) % 4));
+    for (;;) {
+      while (near != 0) {
+        const int j = block + std::countr_zero(near);
+        near &= near - 1;
+        CollisionRecord* b = &m_Bodies[j];
+        if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+        TestPair(&work, a, b, 1);
+        if (!(work.m_fScore > 0.0f)) continue;
+        Descend(a, b, &work, &kept);
+        if (kept.m_fScore > 0.0f) {
+          if (a->m_cLevel != 0 || b->m_cLevel != 0) {
+            ErrorPrompt(397);
+            m_bPassRunning = false;
+            return;
+          }
+          ResolveCollision(&kept, resolved);
+          resolved += 1;
+          kept.m_fScore = -1.0f;
+          bounds = m_Pairs.Of(i);
+          near = m_Pairs.Near(bounds, block, n) & (~0u << (j + 1 - block));
         }
-        ResolveCollision(&kept, resolved);
-        RefreshMovedPairs();
-        resolved += 1;
-        kept.m_fScore = -1.0f;
       }
+      block += 4;
+      if (block >= n) break;
+      near = m_Pairs.Near(bounds, block, n);
     }
   }
   m_bPassRunning = false;

@@ -1,6 +1,6 @@
 #include "arena/collision_world.h"
 
-#include <functional>
+#include <cstdint>
 
 #include "arena/arena_object.h"
 #include "arena/error_prompt.h"
@@ -14,12 +14,12 @@ CollisionWorld::CollisionWorld()
       m_Prims{},
       m_nCollisions(0),
       m_fMaxImpulse(0.0f),
-      m_BodyBounds{},
-      m_PrimBounds{},
       m_Pairs{},
+      m_PrimBounds{},
       m_bPassRunning(false),
-      m_nMoved(0),
-      m_Moved{} {}
+      m_PrimRanges{},
+      m_nPass(0),
+      m_nEpoch(0) {}
 
 CollisionRecord* CollisionWorld::BeginEntry(ArenaObject* object, long bodiesFull, long primsFull) {
   bool fits = true;
@@ -69,15 +69,17 @@ CollisionRecord* CollisionWorld::AddPrimitive(ArenaObject* object, CollisionReco
   return prim;
 }
 
+// The tables' bounds compared as addresses: a pointer from elsewhere is
+// neither before nor within them in any way the language defines.
 bool CollisionWorld::IsUsedBody(const CollisionRecord* record) const {
-  std::less<const CollisionRecord*> before;
-  return !before(record, m_Bodies) && before(record, m_Bodies + m_nBodyRecs);
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(m_Bodies);
+  return offset < m_nBodyRecs * sizeof(CollisionRecord);
 }
 
 bool CollisionWorld::IsUsedPrimRange(const CollisionRecord* first, int count) const {
-  std::less<const CollisionRecord*> before;
-  if (before(first, m_Prims) || !before(first, m_Prims + m_nPrimRecs)) return false;
-  return count <= (m_Prims + m_nPrimRecs) - first;
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(m_Prims);
+  const uintptr_t used = m_nPrimRecs * sizeof(CollisionRecord);
+  return offset < used && count <= static_cast<intptr_t>((used - offset) / sizeof(CollisionRecord));
 }
 
 namespace {
@@ -90,50 +92,10 @@ void NewSweep(CollisionRecord* record, long unknownShape) {
     ErrorPrompt(unknownShape);
 }
 
-}  // namespace
-
-namespace {
-
-// The refresh of an object whose records are all spheres, as nearly every
-// object's are: in one pass over the records, each record's new sweep, its
-// end and its snap. A shape chain shorter than the records is reported as in
-// the general refresh, after every record has started its sweep.
-void RefreshSpheres(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
+// The refresh step by step over all records: every record's new sweep, then
+// the ends, then the snap, each checking the shape codes in this order.
+void RefreshInOrder(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
                     int count, int snap) {
-  const bool newFrame = (object->m_wFlags & OBJF_NEW_FRAME) != 0;
-  if (newFrame) body->m_vStart = body->m_vEnd;
-  body->m_vEnd = D3DXVECTOR3(object->GetPosX(), object->GetPosY(), object->GetPosZ());
-  const MatrixRows world(object->m_matWorld);
-  ShapeNode* node = shape;
-  for (int i = 0; i < count; ++i) {
-    CollisionRecord* record = &prim[i];
-    if (!node) {
-      if (newFrame)
-        for (int k = i; k < count; ++k) prim[k].m_vStart = prim[k].m_vEnd;
-      ErrorPrompt(302);
-      return;
-    }
-    if (newFrame) record->m_vStart = record->m_vEnd;
-    TransformPoint(&record->m_vEnd, node->m_vCenter, world);
-    if (snap) record->m_vStart = record->m_vEnd;
-    node = node->m_pNext;
-  }
-  if (snap) body->m_vStart = body->m_vEnd;
-}
-
-bool AllSpheres(const CollisionRecord* body, const CollisionRecord* prim, int count) {
-  bool all = body->m_cShape == SHAPE_SPHERE;
-  for (int i = 0; i < count; ++i) all &= prim[i].m_cShape == SHAPE_SPHERE;
-  return all;
-}
-
-// The refresh proper, on records known to lie within the tables.
-void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
-                    int count, int snap) {
-  if (AllSpheres(body, prim, count)) {
-    RefreshSpheres(object, body, prim, shape, count, snap);
-    return;
-  }
   if (object->m_wFlags & OBJF_NEW_FRAME) {
     NewSweep(body, 4122);
     for (int i = 0; i < count; ++i) NewSweep(&prim[i], 4123);
@@ -165,6 +127,51 @@ void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord*
   }
 }
 
+// The refresh proper, on records known to lie within the tables. Nearly
+// every object's records are all spheres with a shape node each: for them
+// one pass over the records starts each record's sweep and moves its end.
+// From the first record that is not (a wall's, a shape no test knows, or one
+// past the end of the chain) the rest goes step by step as RefreshInOrder
+// would, which gives the same results and reports in the same order, since
+// the records before it are spheres that report nothing.
+void RefreshRecords(ArenaObject* object, CollisionRecord* body, CollisionRecord* prim, ShapeNode* shape,
+                    int count, int snap) {
+  if (body->m_cShape != SHAPE_SPHERE) {
+    RefreshInOrder(object, body, prim, shape, count, snap);
+    return;
+  }
+  const bool newFrame = (object->m_wFlags & OBJF_NEW_FRAME) != 0;
+  if (newFrame) body->m_vStart = body->m_vEnd;
+  body->m_vEnd = D3DXVECTOR3(object->GetPosX(), object->GetPosY(), object->GetPosZ());
+  const MatrixRows world(object->m_matWorld);
+  ShapeNode* node = shape;
+  int i = 0;
+  for (; i < count && node && prim[i].m_cShape == SHAPE_SPHERE; ++i) {
+    if (newFrame) prim[i].m_vStart = prim[i].m_vEnd;
+    TransformPoint(&prim[i].m_vEnd, node->m_vCenter, world);
+    node = node->m_pNext;
+  }
+  if (i < count) {
+    if (newFrame)
+      for (int k = i; k < count; ++k) NewSweep(&prim[k], 4123);
+    for (; i < count; ++i) {
+      if (!node) {
+        ErrorPrompt(302);
+        return;
+      }
+      if (prim[i].m_cShape == SHAPE_SPHERE)
+        TransformPoint(&prim[i].m_vEnd, node->m_vCenter, world);
+      else if (!IsWallCode(prim[i].m_cShape))
+        ErrorPrompt(4120);
+      node = node->m_pNext;
+    }
+  }
+  if (snap) {
+    body->m_vStart = body->m_vEnd;
+    for (int k = 0; k < count; ++k) NewSweep(&prim[k], 4125);
+  }
+}
+
 }  // namespace
 
 void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* body,
@@ -183,28 +190,35 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
   }
   RefreshRecords(object, body, prim, shape, count, snap);
   if (m_bPassRunning) {
-    const int index = static_cast<int>(body - m_Bodies);
-    m_BodyBounds[index] = BoundsOf(*body);
+    m_nEpoch += 1;
+    m_Pairs.Take(static_cast<int>(body - m_Bodies), BoundsOf(*body));
     for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
-    bool noted = false;
-    for (int k = 0; k < m_nMoved; ++k) noted |= m_Moved[k] == index;
-    if (!noted && m_nMoved < 4) {
-      m_Moved[m_nMoved++] = index;
-    } else if (!noted) {
-      // More bodies moved than one contact moves: find every pair again.
-      m_Pairs.Find(m_BodyBounds, m_nBodyRecs);
-    }
   }
 }
 
-void CollisionWorld::RefreshMovedPairs() {
-  for (int k = 0; k < m_nMoved; ++k) m_Pairs.Refresh(m_BodyBounds, m_nBodyRecs, m_Moved[k]);
-  m_nMoved = 0;
+void CollisionWorld::TakeAllBounds() {
+  for (int i = 0; i < m_nBodyRecs; ++i) m_Pairs.Take(i, BoundsOf(m_Bodies[i]));
+  m_nPass += 1;
+  m_nEpoch += 1;
 }
 
-void CollisionWorld::TakeAllBounds() {
-  for (int i = 0; i < m_nBodyRecs; ++i) m_BodyBounds[i] = BoundsOf(m_Bodies[i]);
-  for (int i = 0; i < m_nPrimRecs; ++i) m_PrimBounds[i] = BoundsOf(m_Prims[i]);
+const CollisionWorld::PrimRange& CollisionWorld::RangeOf(const CollisionRecord* body) {
+  PrimRange& range = m_PrimRanges[body - m_Bodies];
+  if (range.epoch == m_nEpoch) return range;
+  range.epoch = m_nEpoch;
+  auto* first = static_cast<const CollisionRecord*>(body->m_pLink);
+  const int count = body->m_nChildren;
+  range.usable = count >= 1 && IsUsedPrimRange(first, count);
+  if (range.usable) {
+    RecordBounds* bounds = &m_PrimBounds[first - m_Prims];
+    if (range.pass != m_nPass) {
+      range.pass = m_nPass;
+      for (int i = 0; i < count; ++i) bounds[i] = BoundsOf(first[i]);
+    }
+    range.all = bounds[0];
+    for (int i = 1; i < count; ++i) range.all = Union(range.all, bounds[i]);
+  }
+  return range;
 }
 
 void CollisionWorld::Clear() {

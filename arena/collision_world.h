@@ -53,18 +53,29 @@ class CollisionWorld {
  private:
   // The records' bounds, by table index: taken afresh when the pair pass
   // starts and kept up to date while it runs, as the response moves objects.
-  RecordBounds m_BodyBounds[kMaxBodies];
-  RecordBounds m_PrimBounds[kMaxPrims];
   BodyPairs m_Pairs;
+  RecordBounds m_PrimBounds[kMaxPrims];
   bool m_bPassRunning;
-  // The bodies the response moved, whose pairs are found again after it.
-  int m_nMoved;
-  int m_Moved[4];
+  // What the pass knows of a body's primitive records: whether they lie
+  // within the used records, their bounds (in m_PrimBounds) and their bounds
+  // together. Taken when a descent first needs them in a pass: the records'
+  // bounds once (the refresh takes them again for the records it moves), the
+  // rest again after anything has moved, since every refresh while the pass
+  // runs starts a new epoch.
+  struct PrimRange {
+    uint64_t pass;
+    uint64_t epoch;
+    bool usable;
+    RecordBounds all;
+  };
+  PrimRange m_PrimRanges[kMaxBodies];
+  uint64_t m_nPass;
+  uint64_t m_nEpoch;
 
   void TakeAllBounds();
-  void RefreshMovedPairs();
   bool IsUsedBody(const CollisionRecord* record) const;
   bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
+  const PrimRange& RangeOf(const CollisionRecord* body);
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);
   void Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
                CollisionCandidate* kept);

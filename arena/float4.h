@@ -4,6 +4,7 @@
 // those of the scalar code; only the number of instructions changes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,31 +23,52 @@ inline Float4 Load(const float* p) {
   return v;
 }
 
-// Three floats into lanes 0 to 2; lane 3 is 0.
+// Three floats into lanes 0 to 2 (lane 3 is 0), and lanes 0 to 2 into
+// three floats: eight bytes and four, without a trip through the stack.
+#if defined(__SSE2__)
+inline Float4 Load3(const float* p) {
+  const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+inline void Store3(float* p, Float4 v) {
+  _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+  _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+#else
 inline Float4 Load3(const float* p) {
   Float4 v = {0.0f, 0.0f, 0.0f, 0.0f};
   std::memcpy(&v, p, 3 * sizeof(float));
   return v;
 }
-
 inline void Store3(float* p, Float4 v) { std::memcpy(p, &v, 3 * sizeof(float)); }
+#endif
+inline void Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
 inline Float4 Splat(float f) { return Float4{f, f, f, f}; }
 
 // a < b ? a : b and a < b ? b : a, lane by lane: the scalar Lo and Hi, also
 // for zeros of either sign and for values that are not numbers (minps and
 // maxps return their second operand unless the comparison holds).
-// Any and All: whether any or every lane of a comparison holds.
+// Mask: one bit for each lane of a comparison that holds, lane 0 lowest;
+// Any and All: whether any or every lane holds.
 #if defined(__SSE2__)
 inline Float4 Lo(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
 inline Float4 Hi(Float4 a, Float4 b) { return _mm_max_ps(b, a); }
+inline int Mask(Int4 m) { return _mm_movemask_ps(__m128(m)); }
 inline bool Any(Int4 m) { return _mm_movemask_ps(__m128(m)) != 0; }
 inline bool All(Int4 m) { return _mm_movemask_ps(__m128(m)) == 0xF; }
 #else
 inline Float4 Lo(Float4 a, Float4 b) { return a < b ? a : b; }
 inline Float4 Hi(Float4 a, Float4 b) { return a < b ? b : a; }
+inline int Mask(Int4 m) { return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8); }
 inline bool Any(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool All(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
 #endif
+
+// Lanes 0 and 1 negated (their sign bits flipped), lanes 2 and 3 as they are.
+inline Float4 NegateLows(Float4 v) {
+  constexpr Int4 kSigns = {INT32_MIN, INT32_MIN, 0, 0};
+  return std::bit_cast<Float4>(std::bit_cast<Int4>(v) ^ kSigns);
+}
 
 }  // namespace float4

@@ -6,10 +6,12 @@
 #include "arena/arena_object.h"
 #include "arena/collision_world.h"
 #include "arena/error_prompt.h"
+#include "arena/float4.h"
 #include "arena/frame_clock.h"
 #include "arena/frame_drivers.h"
 #include "arena/object_list.h"
 #include "arena/vector_axis.h"
+#include "arena/yaw_rotation.h"
 
 namespace {
 
@@ -137,12 +139,18 @@ void BuildWorldMatrix(ArenaObject& o) {
     D3DXMatrixRotationZ(&roll, o.m_vAngles.z);
     D3DXMatrixMultiply(&o.m_matWorld, &yaw, &roll);
   } else {
-    // The rotation depends on the yaw alone: the same bits, the same matrix.
+    // The rotation depends on the yaw alone: the same bits, the same cosine
+    // and sine. The rows are written whole, as D3DXMatrixRotationY would
+    // leave them, and the last one once more below with the position.
     if (std::bit_cast<uint32_t>(o.m_vAngles.y) != std::bit_cast<uint32_t>(o.m_fRotationYaw)) {
       o.m_fRotationYaw = o.m_vAngles.y;
-      D3DXMatrixRotationY(&o.m_matYawRotation, o.m_fRotationYaw);
+      CosSinOfYaw(o.m_fRotationYaw, &o.m_fRotationCos, &o.m_fRotationSin);
     }
-    o.m_matWorld = o.m_matYawRotation;
+    const float c = o.m_fRotationCos, s = o.m_fRotationSin;
+    float4::Store(o.m_matWorld.m[0], Float4{c, 0.0f, -s, 0.0f});
+    float4::Store(o.m_matWorld.m[1], Float4{0.0f, 1.0f, 0.0f, 0.0f});
+    float4::Store(o.m_matWorld.m[2], Float4{s, 0.0f, c, 0.0f});
+    if (pivoted) float4::Store(o.m_matWorld.m[3], Float4{0.0f, 0.0f, 0.0f, 1.0f});
     o.m_vAngles.z = 0.0f;
   }
   if (pivoted) {
@@ -151,9 +159,8 @@ void BuildWorldMatrix(ArenaObject& o) {
     o.m_vPosition -= (after - before);
   }
   o.m_vAngles.x = 0.0f;
-  o.m_matWorld._41 = o.m_vPosition.x;
-  o.m_matWorld._42 = o.m_vPosition.y;
-  o.m_matWorld._43 = o.m_vPosition.z;
+  const float w = o.m_cType == TYPE_YAW_ROLL ? o.m_matWorld._44 : 1.0f;
+  float4::Store(o.m_matWorld.m[3], Float4{o.m_vPosition.x, o.m_vPosition.y, o.m_vPosition.z, w});
 }
 
 // The step's inputs are used up, and only an object's first step snaps its

@@ -15,15 +15,6 @@ int32_t ObjectList::Add(ArenaObject* object) {
   return 0;
 }
 
-ArenaObject* ObjectList::Next() {
-  while (m_nCursor < m_nCount) {
-    ArenaObject* object = m_Slots[m_nCursor].m_pObject;
-    m_nCursor += 1;
-    if (object) return object;
-  }
-  return nullptr;
-}
-
 void ObjectList::Clear() {
   for (ObjectSlot& slot : m_Slots) slot.m_pObject = nullptr;
   m_nCount = 0;

@@ -20,8 +20,16 @@ class ObjectList {
   int32_t Add(ArenaObject* object);
   void Clear();
   void Rewind() { m_nCursor = 0; }
-  // The next entry that is not null, or null at the end.
-  ArenaObject* Next();
+  // The next entry that is not null, or null at the end. Inline: the frame
+  // drivers walk the list several times a frame.
+  ArenaObject* Next() {
+    while (m_nCursor < m_nCount) {
+      ArenaObject* object = m_Slots[m_nCursor].m_pObject;
+      m_nCursor += 1;
+      if (object) return object;
+    }
+    return nullptr;
+  }
 
   int32_t m_nCount;
   int32_t m_nCursor;

@@ -52,8 +52,6 @@ namespace record_bounds {
 
 inline Float4 Load(const RecordBounds& b) { return float4::Load(&b.minX); }
 
-constexpr Float4 kLowsNegated = {-1.0f, -1.0f, 1.0f, 1.0f};
-
 inline RecordBounds Store(Float4 v) {
   RecordBounds b;
   std::memcpy(&b, &v, sizeof b);
@@ -71,18 +69,18 @@ inline RecordBounds BoundsOf(const CollisionRecord& r) {
   using namespace record_bounds;
   if (r.m_cShape != SHAPE_SPHERE) return IsWallCode(r.m_cShape) ? WallBounds(r) : kUnlimited;
   // Lo and Hi of the start and end on x and z, grown by the radius and the
-  // margin.
+  // margin: the lows less, the highs more.
   const Float4 end = float4::Load(&r.m_vEnd.x);      // e.x e.y e.z s.x
   const Float4 start = float4::Load(&r.m_vStart.x);  // s.x s.y s.z radius
   const Float4 s = __builtin_shufflevector(start, start, 0, 2, 0, 2);
   const Float4 e = __builtin_shufflevector(end, end, 0, 2, 0, 2);
   const Float4 ends = __builtin_shufflevector(float4::Lo(s, e), float4::Hi(s, e), 0, 1, 6, 7);
-  const float grow = r.m_fRadius + kMargin;
-  const Float4 b = ends + float4::Splat(grow) * kLowsNegated;
+  const Float4 grow = __builtin_shufflevector(start, start, 3, 3, 3, 3) + float4::Splat(kMargin);
+  const Float4 b = ends + float4::NegateLows(grow);
   // Within reach: -minX, -minZ, maxX and maxZ at most kReach, which a value
-  // that is not a number fails.
-  const bool within = float4::All(b * kLowsNegated <= float4::Splat(kReach));
-  return ((r.m_fRadius >= 0.0f) & within) ? Store(b) : kUnlimited;
+  // that is not a number fails; and a radius of 0 or more.
+  const bool within = float4::All(float4::NegateLows(b) <= float4::Splat(kReach));
+  return (within && r.m_fRadius >= 0.0f) ? Store(b) : kUnlimited;
 }
 
 // Bounds that cover both.

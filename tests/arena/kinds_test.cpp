@@ -235,4 +235,54 @@ TEST_F(KindsTest, ARefreshThroughABadRecordWritesNothing) {
   g_ObjectList.Clear();
 }
 
+// Records that are not all spheres, and a chain shorter than the records:
+// every record starts its sweep before any end moves, the ends move up to the
+// odd record or the end of the chain, and the snap comes last, or not at all
+// after a short chain.
+TEST_F(KindsTest, ARefreshOverOddRecordsGoesStepByStep) {
+  CubeObject cube(0, 0, 1);
+  CollisionRecord* prims = cube.m_pPrimRec;
+  auto place = [&] {
+    for (int i = 0; i < 9; ++i) {
+      prims[i].m_vStart = D3DXVECTOR3(-1, 0, static_cast<float>(i));
+      prims[i].m_vEnd = D3DXVECTOR3(1, 0, static_cast<float>(i));
+    }
+    D3DXMatrixTranslation(&cube.m_matWorld, 10, 0, 0);
+  };
+  auto refresh = [&](uint16_t flags, int snap) {
+    cube.m_wFlags = flags;
+    g_CollisionWorld.UpdateObjectRecords(&cube, cube.m_pBodyRec, prims, cube.m_pShapes, 9, snap);
+  };
+  const auto moved = [&](int i) { return D3DXVECTOR3(10, 0, 0) + cube.m_Spheres[i + 1].m_vCenter; };
+
+  place();
+  prims[3].m_cShape = 6;  // two wall bits at once: no shape
+  prims[5].m_cShape = WALL_POS_Z;
+  refresh(OBJF_NEW_FRAME, 0);
+  EXPECT_EQ(Prompts(), (std::vector<long>{4123, 4120}));
+  for (int i : {0, 4, 8}) {
+    EXPECT_EQ(prims[i].m_vStart, D3DXVECTOR3(1, 0, static_cast<float>(i))) << i;
+    EXPECT_EQ(prims[i].m_vEnd, moved(i)) << i;
+  }
+  for (int i : {3, 5}) {
+    EXPECT_EQ(prims[i].m_vStart, D3DXVECTOR3(-1, 0, static_cast<float>(i))) << i;
+    EXPECT_EQ(prims[i].m_vEnd, D3DXVECTOR3(1, 0, static_cast<float>(i))) << i;
+  }
+  refresh(0, 1);
+  EXPECT_EQ(Prompts(), (std::vector<long>{4123, 4120, 4120, 4125}));
+  EXPECT_EQ(prims[8].m_vStart, prims[8].m_vEnd);
+  EXPECT_EQ(prims[5].m_vStart, D3DXVECTOR3(-1, 0, 5));
+
+  place();
+  prims[3].m_cShape = prims[5].m_cShape = SHAPE_SPHERE;
+  cube.m_Spheres[5].m_pNext = nullptr;  // five nodes for nine records
+  refresh(OBJF_NEW_FRAME, 1);
+  EXPECT_EQ(Prompts().back(), 302);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(prims[i].m_vStart, D3DXVECTOR3(1, 0, static_cast<float>(i))) << i;  // the sweep, no snap
+    EXPECT_EQ(prims[i].m_vEnd, i < 5 ? moved(i) : D3DXVECTOR3(1, 0, static_cast<float>(i))) << i;
+  }
+  g_ObjectList.Clear();
+}
+
 }  // namespace

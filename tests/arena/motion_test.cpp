@@ -7,6 +7,7 @@
 #include "arena/frame_drivers.h"
 #include "arena/object_kinds.h"
 #include "arena/transform_point.h"
+#include "arena/yaw_rotation.h"
 #include "arena_fixture.h"
 
 namespace {
@@ -186,6 +187,33 @@ TEST_F(MotionTest, TheRecordRefreshTransformsExactlyAsD3DXVec3TransformCoord) {
     TransformPoint(&actual, v, m);
     ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << i;
   }
+}
+
+// The rotation's cosine and sine are the library's, rounded to float, bit for
+// bit: over evenly spread yaws, around every multiple of pi/2 (where the
+// fast evaluation gives way to the library) and outside the yaw's range.
+TEST_F(MotionTest, TheYawsCosineAndSineAreTheLibrarysRounded) {
+  auto expectLibrarys = [](float yaw) {
+    float c, s;
+    CosSinOfYaw(yaw, &c, &s);
+    const float libraryC = static_cast<float>(std::cos(static_cast<double>(yaw)));
+    const float libraryS = static_cast<float>(std::sin(static_cast<double>(yaw)));
+    return std::memcmp(&c, &libraryC, sizeof c) == 0 && std::memcmp(&s, &libraryS, sizeof s) == 0;
+  };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> yaw(0.0f, 6.2831855f);
+  for (int i = 0; i < 2000000; ++i) {
+    const float y = yaw(rng);
+    ASSERT_TRUE(expectLibrarys(y)) << y;
+  }
+  for (int q = 0; q <= 4; ++q) {
+    float y = static_cast<float>(q * 1.5707963267948966);
+    for (int i = 0; i < 20000; ++i) y = std::nextafter(y, -1.0f);
+    for (int i = 0; i < 40000; ++i, y = std::nextafter(y, 10.0f)) ASSERT_TRUE(expectLibrarys(y)) << y;
+  }
+  const float odd[] = {0.0f,   -0.0f,  1e-30f, 1e-45f, -1e-7f, -0.5f, 6.4999995f, 6.5f, 7.0f, 1e30f,
+                       -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (float y : odd) EXPECT_TRUE(expectLibrarys(y)) << y;
 }
 
 }  // namespace
