@@ -12,6 +12,7 @@
 #include "d3d8/raster/renderer.h"
 #include "d3d8/resources.h"
 #include "d3d8/state_block.h"
+#include "d3d8/vertex_batch.h"
 #include "d3d8/vertex_shader.h"
 
 namespace platform::d3d8 {
@@ -168,6 +169,7 @@ class Device final : public com::Object<IDirect3DDevice8> {
   std::map<DWORD, std::unique_ptr<VertexShader>> shaders_;
   DWORD next_shader_ = 1;
   std::unique_ptr<raster::Renderer> renderer_;
+  DrawScratch scratch_;
   // The device cursor.
   std::vector<uint32_t> cursor_;
   UINT cursor_w_ = 0, cursor_h_ = 0, hot_x_ = 0, hot_y_ = 0;

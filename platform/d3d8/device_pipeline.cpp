@@ -6,6 +6,7 @@
 
 #include "d3d8/device.h"
 #include "d3d8/primitives.h"
+#include "d3d8/vertex_batch.h"
 #include "d3d8/vertex_processing.h"
 #include "d3d8/vs_interpreter.h"
 
@@ -43,12 +44,12 @@ struct VertexNumbers {
 };
 
 // Everything one draw works on. The vertices used lie in lo..hi of the
-// streams; each is read and transformed once (done), and projected to the
-// screen once when a primitive takes it whole (projected: its index in out).
+// streams; each is read, transformed and projected once, before the
+// primitives are assembled, into its slot (its number - lo).
 struct DrawContext {
   DrawContext(const DeviceState& s, const raster::PixelState& p, const VertexInput& in, const StreamView* st,
-              const VertexStage& vs, VertexNumbers numbers)
-      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers) {}
+              const VertexStage& vs, VertexNumbers numbers, DrawScratch& scratch)
+      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers), out(scratch.out), tris(scratch.tris) {}
 
   const DeviceState& state;
   const raster::PixelState& ps;
@@ -57,14 +58,22 @@ struct DrawContext {
   const VertexStage& stage;
   VertexNumbers number;
   size_t lo = 0, hi = 0;
-  std::vector<ClipVertex> clip;
-  std::vector<uint8_t> done;
-  std::vector<uint8_t> outcode;
-  std::vector<int32_t> projected;
-  std::vector<raster::Vertex> out;
-  std::vector<uint32_t> tris;
+  bool all_in_range = false;  // every vertex number lies in lo..hi
+  VertexSlots slots{};
+  // The screen vertices: one per slot, then those clipping makes.
+  raster::VertexList& out;
+  raster::IndexList& tris;
 
   bool InRange(size_t v) const { return v >= lo && v <= hi; }
+  // The slot's vertex for clipping: its clip-space position and attributes.
+  ClipVertex Clip(size_t slot) const {
+    ClipVertex cv;
+    std::memcpy(cv.clip, slots.clip[slot], 16);
+    const size_t n = (size_t)ps.attributes;
+    std::memcpy(cv.a, out[slot].a, sizeof(float) * n);
+    std::memset(cv.a + n, 0, sizeof(float) * (raster::kMaxAttributes - n));
+    return cv;
+  }
 };
 
 // The vertex shader in use, or the vertex format's layout; false when the
@@ -100,16 +109,30 @@ bool StreamCapacity(const VertexInput& in, const StreamView* streams, size_t* ca
   return true;
 }
 
-// The lowest and highest vertex the primitives use, the highest cut to the
-// streams.
-void UsedVertexRange(UINT corners, const VertexNumbers& number, size_t capacity, size_t* lo, size_t* hi) {
-  *lo = SIZE_MAX;
-  *hi = 0;
-  for (UINT k = 0; k < corners; ++k) {
-    size_t v = number(k);
-    *lo = std::min(*lo, v);
-    *hi = std::max(*hi, v);
+template <class Index>
+void IndexRange(const Index* indices, UINT corners, size_t base, size_t* lo, size_t* hi) {
+  Index mn = indices[0], mx = indices[0];
+  for (UINT k = 1; k < corners; ++k) {
+    mn = std::min(mn, indices[k]);
+    mx = std::max(mx, indices[k]);
   }
+  *lo = base + mn;
+  *hi = base + mx;
+}
+
+// The lowest and highest vertex the primitives use, the highest cut to the
+// streams; whole when it needed no cut.
+void UsedVertexRange(UINT corners, const VertexNumbers& number, size_t capacity, size_t* lo, size_t* hi,
+                     bool* whole) {
+  if (!number.indices) {
+    *lo = number.first;
+    *hi = (size_t)number.first + corners - 1;
+  } else if (number.format == D3DFMT_INDEX32) {
+    IndexRange(static_cast<const uint32_t*>(number.indices), corners, number.base, lo, hi);
+  } else {
+    IndexRange(static_cast<const uint16_t*>(number.indices), corners, number.base, lo, hi);
+  }
+  *whole = *hi < capacity;
   if (*lo < capacity) *hi = std::min(*hi, capacity - 1);
 }
 
@@ -164,81 +187,87 @@ void ShadeDeclared(const DrawContext& c, size_t v, ClipVertex* cv) {
   }
 }
 
-// Which planes of the view volume (and guard band) the clip-space position
-// is outside of, one bit each; 0 inside.
-uint8_t OutCode(const float* c) {
-  uint8_t code = 0;
-  if (!(c[2] >= 0.0f)) code |= 1;
-  if (!(c[2] <= c[3])) code |= 2;
-  if (!(c[0] >= -8.0f * c[3])) code |= 4;
-  if (!(c[0] <= 8.0f * c[3])) code |= 8;
-  if (!(c[1] >= -8.0f * c[3])) code |= 16;
-  if (!(c[1] <= 8.0f * c[3])) code |= 32;
-  if (!(c[3] > 1e-6f)) code |= 64;
-  return code;
+// Screen-space vertices are never clipped: each is its own screen vertex.
+void StorePretransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
+  raster::Vertex& o = c.out[slot];
+  o.x = cv.clip[0];
+  o.y = cv.clip[1];
+  o.z = cv.clip[2];
+  o.rhw = cv.clip[3];
+  std::memcpy(o.a, cv.a, sizeof(float) * (size_t)c.ps.attributes);
+  c.slots.outcode[slot] = 0;
 }
 
-// Reads and transforms vertex v, once.
-void ProcessVertex(DrawContext& c, size_t v) {
-  size_t slot = v - c.lo;
-  if (c.done[slot]) return;
-  c.done[slot] = 1;
-  ClipVertex& cv = c.clip[slot];
-  if (c.input.shader) {
-    ShadeDeclared(c, v, &cv);
-  } else {
-    FetchedVertex fv;
-    FetchFvf(c.input.fvf, c.streams[0].data + v * c.streams[0].stride, &fv);
-    if (c.input.pretransformed) {
-      PassPretransformed(c, fv, &cv);
-      return;  // never clipped
-    }
-    c.stage.Process(fv, &cv);
+void StoreTransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
+  std::memcpy(c.slots.clip[slot], cv.clip, 16);
+  c.slots.outcode[slot] = OutCode(cv.clip);
+  c.out[slot] = Project(cv, c.ps.attributes, c.state.viewport);
+}
+
+// Every vertex of the slots (all of the range when slots is null) read,
+// transformed and projected.
+void ProcessVertices(DrawContext& c, const uint32_t* slots, size_t count) {
+  if (!c.input.shader && !c.input.pretransformed) {
+    const StreamView& s = c.streams[0];
+    TransformFvfVertices(c.stage, ChooseVertexKernel(c.stage, c.input.fvf), c.input.fvf, s.data, s.stride, c.lo,
+                         slots, count, c.ps.attributes, c.state.viewport, c.slots);
+    return;
   }
-  c.outcode[slot] = OutCode(cv.clip);
-}
-
-// The index in out of the vertex in the slot, projected on first use.
-uint32_t ScreenIndex(DrawContext& c, size_t slot) {
-  if (c.projected[slot] < 0) {
-    c.projected[slot] = (int32_t)c.out.size();
-    if (c.input.pretransformed) {
-      raster::Vertex o;
-      const ClipVertex& cv = c.clip[slot];
-      o.x = cv.clip[0];
-      o.y = cv.clip[1];
-      o.z = cv.clip[2];
-      o.rhw = cv.clip[3];
-      std::memcpy(o.a, cv.a, sizeof(float) * (size_t)c.ps.attributes);
-      c.out.push_back(o);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t slot = slots ? slots[i] : i, v = c.lo + slot;
+    ClipVertex cv;
+    if (c.input.shader) {
+      ShadeDeclared(c, v, &cv);
+      StoreTransformed(c, slot, cv);
     } else {
-      c.out.push_back(Project(c.clip[slot], c.ps.attributes, c.state.viewport));
+      FetchedVertex fv;
+      FetchFvf(c.input.fvf, c.streams[0].data + v * c.streams[0].stride, &fv);
+      PassPretransformed(c, fv, &cv);
+      StorePretransformed(c, slot, cv);
     }
   }
-  return (uint32_t)c.projected[slot];
+}
+
+// Transforms the vertices the primitives use: the whole range when the
+// primitives' corners at least fill it, else only those they name (a draw of
+// a few faces of a large mesh).
+void ProcessUsedVertices(DrawContext& c, UINT corners, DrawScratch& scratch) {
+  const size_t range = c.hi - c.lo + 1;
+  if (range <= (size_t)corners) {
+    ProcessVertices(c, nullptr, range);
+    return;
+  }
+  scratch.used.assign(range, 0);
+  for (UINT k = 0; k < corners; ++k) {
+    size_t v = c.number(k);
+    if (c.InRange(v)) scratch.used[v - c.lo] = 1;
+  }
+  scratch.list.clear();
+  for (size_t slot = 0; slot < range; ++slot)
+    if (scratch.used[slot]) scratch.list.push_back((uint32_t)slot);
+  ProcessVertices(c, scratch.list.data(), scratch.list.size());
 }
 
 // Points, and lines clipped in homogeneous space.
 void AssemblePointsAndLines(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
   const bool points = type == D3DPT_POINTLIST;
   const int n = c.ps.attributes;
+  const uint8_t* code = c.slots.outcode;
   for (UINT t = 0; t < count; ++t) {
     UINT k0 = points ? t : (type == D3DPT_LINELIST ? 2 * t : t);
     size_t v0 = c.number(k0), v1 = points ? v0 : c.number(k0 + 1);
     if (!c.InRange(v0) || !c.InRange(v1)) continue;
-    ProcessVertex(c, v0);
-    ProcessVertex(c, v1);
     size_t s0 = v0 - c.lo, s1 = v1 - c.lo;
     if (points) {
-      if (c.input.pretransformed || c.outcode[s0] == 0) c.tris.push_back(ScreenIndex(c, s0));
+      if (code[s0] == 0) c.tris.push_back((uint32_t)s0);
       continue;
     }
-    if (c.input.pretransformed || (c.outcode[s0] | c.outcode[s1]) == 0) {
-      c.tris.push_back(ScreenIndex(c, s0));
-      c.tris.push_back(ScreenIndex(c, s1));
+    if ((code[s0] | code[s1]) == 0) {
+      c.tris.push_back((uint32_t)s0);
+      c.tris.push_back((uint32_t)s1);
       continue;
     }
-    ClipVertex a = c.clip[s0], b = c.clip[s1];
+    ClipVertex a = c.Clip(s0), b = c.Clip(s1);
     if (!ClipLine(a, b, n)) continue;
     c.tris.push_back((uint32_t)c.out.size());
     c.out.push_back(Project(a, n, c.state.viewport));
@@ -274,43 +303,91 @@ void Corners(D3DPRIMITIVETYPE type, UINT t, UINT out[3]) {
   }
 }
 
-// Triangles: those wholly outside one plane dropped, those wholly inside
-// projected as they are (clearly back-facing ones culled here), the rest
+inline void Keep(DrawContext& c, uint32_t s0, uint32_t s1, uint32_t s2) {
+  c.tris.push_back(s0);
+  c.tris.push_back(s1);
+  c.tris.push_back(s2);
+}
+
+// One triangle of the slots' vertices: dropped when wholly outside one plane,
+// kept as it is when wholly inside (unless clearly back-facing), else
 // clipped; flat shading copies the first corner's colours.
-void AssembleTriangles(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
+[[gnu::always_inline]] inline void AssembleTriangle(DrawContext& c, uint32_t s0, uint32_t s1, uint32_t s2) {
+  const uint8_t* code = c.slots.outcode;
+  if (c.input.pretransformed) {
+    Keep(c, s0, s1, s2);
+    return;
+  }
+  if (code[s0] & code[s1] & code[s2]) return;
   const int n = c.ps.attributes;
-  const D3DVIEWPORT8& vp = c.state.viewport;
+  if (c.ps.flat) {
+    ClipVertex a = c.Clip(s0), b = c.Clip(s1), d = c.Clip(s2);
+    std::memcpy(b.a, a.a, sizeof(float) * kTexCoord);
+    std::memcpy(d.a, a.a, sizeof(float) * kTexCoord);
+    ClipAndProject(a, b, d, n, c.state.viewport, c.out, c.tris);
+    return;
+  }
+  if ((code[s0] | code[s1] | code[s2]) != 0) {
+    ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), n, c.state.viewport, c.out, c.tris);
+    return;
+  }
+  // Triangles near no area are left to the rasteriser's exact test.
+  if (raster::Culled(c.ps.cull, raster::TwiceSignedArea(c.out[s0], c.out[s1], c.out[s2]), 1.0f)) return;
+  Keep(c, s0, s1, s2);
+}
+
+// An indexed list whose every index is known to lie in the range, neither
+// pretransformed nor flat: the loop the game's meshes take, with the corners
+// written straight into room made for every triangle.
+template <class Index>
+void AssembleIndexedList(DrawContext& c, const Index* index, UINT count) {
+  const uint32_t offset = (uint32_t)(c.number.base - c.lo);  // slot = index + base - lo
+  const uint8_t* code = c.slots.outcode;
+  const DWORD cull = c.ps.cull;
+  size_t kept = c.tris.size();
+  c.tris.resize(kept + (size_t)count * 3);
+  uint32_t* w = c.tris.data() + kept;
+  const raster::Vertex* v = c.out.data();
+  for (UINT t = 0; t < count; ++t, index += 3) {
+    const uint32_t s0 = index[0] + offset, s1 = index[1] + offset, s2 = index[2] + offset;
+    const uint8_t c0 = code[s0], c1 = code[s1], c2 = code[s2];
+    if (c0 & c1 & c2) continue;
+    if (c0 | c1 | c2) {
+      // Clipping appends vertices and triangles: the room is given back and
+      // made again after it.
+      kept = (size_t)(w - c.tris.data());
+      c.tris.resize(kept);
+      ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), c.ps.attributes, c.state.viewport, c.out, c.tris);
+      kept = c.tris.size();
+      c.tris.resize(kept + (size_t)(count - t) * 3);
+      w = c.tris.data() + kept;
+      v = c.out.data();
+      continue;
+    }
+    // Triangles near no area are left to the rasteriser's exact test.
+    if (raster::Culled(cull, raster::TwiceSignedArea(v[s0], v[s1], v[s2]), 1.0f)) continue;
+    w[0] = s0;
+    w[1] = s1;
+    w[2] = s2;
+    w += 3;
+  }
+  c.tris.resize((size_t)(w - c.tris.data()));
+}
+
+void AssembleTriangles(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
+  if (type == D3DPT_TRIANGLELIST && c.number.indices && c.all_in_range && !c.input.pretransformed && !c.ps.flat) {
+    if (c.number.format == D3DFMT_INDEX32)
+      AssembleIndexedList(c, static_cast<const uint32_t*>(c.number.indices), count);
+    else
+      AssembleIndexedList(c, static_cast<const uint16_t*>(c.number.indices), count);
+    return;
+  }
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
     Corners(type, t, k);
     size_t v[3] = {c.number(k[0]), c.number(k[1]), c.number(k[2])};
     if (!c.InRange(v[0]) || !c.InRange(v[1]) || !c.InRange(v[2])) continue;  // outside the streams
-    for (size_t x : v) ProcessVertex(c, x);
-    size_t s0 = v[0] - c.lo, s1 = v[1] - c.lo, s2 = v[2] - c.lo;
-    if (c.input.pretransformed) {
-      c.tris.push_back(ScreenIndex(c, s0));
-      c.tris.push_back(ScreenIndex(c, s1));
-      c.tris.push_back(ScreenIndex(c, s2));
-      continue;
-    }
-    if (c.outcode[s0] & c.outcode[s1] & c.outcode[s2]) continue;
-    if (c.ps.flat) {
-      ClipVertex b = c.clip[s1], d = c.clip[s2];
-      std::memcpy(b.a, c.clip[s0].a, sizeof(float) * kTexCoord);
-      std::memcpy(d.a, c.clip[s0].a, sizeof(float) * kTexCoord);
-      ClipAndProject(c.clip[s0], b, d, n, vp, c.out, c.tris);
-      continue;
-    }
-    if ((c.outcode[s0] | c.outcode[s1] | c.outcode[s2]) != 0) {
-      ClipAndProject(c.clip[s0], c.clip[s1], c.clip[s2], n, vp, c.out, c.tris);
-      continue;
-    }
-    uint32_t i0 = ScreenIndex(c, s0), i1 = ScreenIndex(c, s1), i2 = ScreenIndex(c, s2);
-    // Triangles near no area are left to the rasteriser's exact test.
-    if (raster::Culled(c.ps.cull, raster::TwiceSignedArea(c.out[i0], c.out[i1], c.out[i2]), 1.0f)) continue;
-    c.tris.push_back(i0);
-    c.tris.push_back(i1);
-    c.tris.push_back(i2);
+    AssembleTriangle(c, (uint32_t)(v[0] - c.lo), (uint32_t)(v[1] - c.lo), (uint32_t)(v[2] - c.lo));
   }
 }
 
@@ -332,26 +409,28 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   raster::PixelState ps;
   FillPixelState(ps);
   VertexStage stage(state_, ps.stage_count);
-  DrawContext c(state_, ps, input, streams, stage, {indices, index_format, first, base});
-  UsedVertexRange(corners, c.number, capacity, &c.lo, &c.hi);
+  DrawScratch& scratch = scratch_;
+  DrawContext c(state_, ps, input, streams, stage, {indices, index_format, first, base}, scratch);
+  UsedVertexRange(corners, c.number, capacity, &c.lo, &c.hi, &c.all_in_range);
   if (c.lo >= capacity) return D3D_OK;
   const size_t range = c.hi - c.lo + 1;
   if (range > kMaxVertexRange) return D3DERR_INVALIDCALL;
 
-  c.clip.resize(range);
-  c.done.assign(range, 0);
-  c.outcode.assign(range, 0);
-  c.projected.assign(range, -1);
-  c.out.reserve(range);
-  c.tris.reserve((size_t)count * 3);
+  // Sized, not cleared: every slot a primitive reads is written first.
+  scratch.clip.resize(range * 4);
+  scratch.outcode.resize(range);
+  scratch.out.resize(range);
+  scratch.tris.clear();
+  c.slots = {reinterpret_cast<float(*)[4]>(scratch.clip.data()), scratch.outcode.data(), scratch.out.data()};
+  ProcessUsedVertices(c, corners, scratch);
 
   if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
     AssemblePointsAndLines(c, type, count);
-    renderer_->Draw(type == D3DPT_POINTLIST ? raster::Primitive::kPoints : raster::Primitive::kLines, ps,
-                    std::move(c.out), std::move(c.tris));
+    renderer_->Draw(type == D3DPT_POINTLIST ? raster::Primitive::kPoints : raster::Primitive::kLines, ps, scratch.out,
+                    scratch.tris);
   } else {
     AssembleTriangles(c, type, count);
-    renderer_->Draw(raster::Primitive::kTriangles, ps, std::move(c.out), std::move(c.tris));
+    renderer_->Draw(raster::Primitive::kTriangles, ps, scratch.out, scratch.tris);
   }
   return D3D_OK;
 }

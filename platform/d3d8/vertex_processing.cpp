@@ -502,7 +502,7 @@ raster::Vertex Project(const ClipVertex& v, int n, const D3DVIEWPORT8& vp) {
 }
 
 void ClipAndProject(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, int n, const D3DVIEWPORT8& vp,
-                    std::vector<raster::Vertex>& out, std::vector<uint32_t>& tris) {
+                    raster::VertexList& out, raster::IndexList& tris) {
   ClipVertex buf[2][16];
   int count = 3;
   buf[0][0] = a;

@@ -80,6 +80,8 @@ class VertexStage {
     float base[3], md[4];
     std::vector<std::array<float, 3>> to_light;  // each light's L
   };
+  // For the four-wide kernels, which do the same per vertex.
+  const Setup& setup() const { return setup_; }
 
  private:
   Setup setup_;
@@ -89,7 +91,7 @@ class VertexStage {
 // at the sides) and appends the resulting screen triangles: vertices to
 // out, index triples to tris.
 void ClipAndProject(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, int attributes,
-                    const D3DVIEWPORT8& vp, std::vector<raster::Vertex>& out, std::vector<uint32_t>& tris);
+                    const D3DVIEWPORT8& vp, raster::VertexList& out, raster::IndexList& tris);
 
 // Clips the segment (a, b) in place; false when nothing of it is left.
 bool ClipLine(ClipVertex& a, ClipVertex& b, int attributes);

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/d3d8.h"
 
@@ -25,6 +29,31 @@ struct Vertex {
   float x, y, z, rhw;
   float a[kMaxAttributes];
 };
+
+// An allocator whose resize leaves new elements unwritten, for storage every
+// element of which is written before it is read: zeroing a frame's vertices
+// at every draw would cost about as much as making them.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A batch's screen vertices, and the indices of its primitives' corners.
+using VertexList = std::vector<Vertex, UninitializedAllocator<Vertex>>;
+using IndexList = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
 
 // Twice the signed area of the screen triangle (a, b, c): above 0 when its
 // corners turn clockwise on the screen (y grows downwards).

@@ -103,17 +103,29 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-void Renderer::Draw(Primitive kind, const PixelState& s, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
+void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
   size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  Batch b{kind, s, {}, std::move(vertices), std::move(indices), 0, {}, {}, {}, {}};
-  b.count = b.indices.size() / per;
-  if (b.count == 0 || Empty(s.scissor)) return;
-  if (kind == Primitive::kTriangles) b.pipeline = ChoosePipeline(s);
+  const size_t count = indices.size() / per;
+  if (count == 0 || Empty(s.scissor)) return;
+  const Pipeline pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
   if (!pool_) {
+    Batch b{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}};
     for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+    vertices = std::move(b.vertices);
+    indices = std::move(b.indices);
     return;
   }
-  queue_.push_back(std::move(b));
+  queue_.push_back(Batch{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}});
+  vertices.clear();
+  indices.clear();
+  if (!spare_vertices_.empty()) {
+    vertices.swap(spare_vertices_.back());
+    spare_vertices_.pop_back();
+  }
+  if (!spare_indices_.empty()) {
+    indices.swap(spare_indices_.back());
+    spare_indices_.pop_back();
+  }
 }
 
 void Renderer::SetUpAll() {
@@ -185,6 +197,10 @@ void Renderer::Flush() {
     std::function<void(int)> job = shade_tile;
     pool_->Run(tiles, job);
     ++g_threaded_flushes;
+  }
+  for (Batch& b : queue_) {
+    if (b.vertices.capacity()) spare_vertices_.push_back(std::move(b.vertices));
+    if (b.indices.capacity()) spare_indices_.push_back(std::move(b.indices));
   }
   queue_.clear();
 }

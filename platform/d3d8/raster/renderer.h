@@ -42,8 +42,10 @@ class Renderer {
 
   // Primitives given by three (triangles), two (lines) or one (points)
   // vertex indices each. The state's textures must stay unchanged until the
-  // next Flush.
-  void Draw(Primitive kind, const PixelState& state, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+  // next Flush. The vectors are taken; they come back with unspecified
+  // contents and the room of an earlier frame's batch, so that a frame
+  // allocates nothing once the frames before it have sized the storage.
+  void Draw(Primitive kind, const PixelState& state, VertexList& vertices, IndexList& indices);
   // Shades everything drawn so far.
   void Flush();
   // Fills the rectangles (all of the scissor when none) of the colour target,
@@ -60,8 +62,8 @@ class Renderer {
     Primitive kind;
     PixelState state;
     Pipeline pipeline;  // triangles'
-    std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
+    VertexList vertices;
+    IndexList indices;
     size_t count;
     std::vector<Rect> rects;  // a clear's, within the scissor
     ClearValues clear;
@@ -77,6 +79,9 @@ class Renderer {
 
   TilePool* pool_;  // the process's, or null on the calling thread only
   std::vector<Batch> queue_;
+  // The storage of the last frame's batches, for the next frame's.
+  std::vector<VertexList> spare_vertices_;
+  std::vector<IndexList> spare_indices_;
   // Per tile of the target, the (batch, primitive) pairs that touch it.
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins_;
 };
