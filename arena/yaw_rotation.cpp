@@ -4,6 +4,8 @@
 
 namespace {
 
+using Double2 = double __attribute__((vector_size(16)));
+
 // pi/2 in three parts: the first with 33 significant bits, so that a small
 // multiple of it is exact and so is its difference from a float angle.
 constexpr double kHalfPiHigh = 0x1.921fb544p+0;
@@ -37,11 +39,20 @@ bool Evaluate(float yaw, float* c, float* s) {
   if (!(x >= 0.0 && x < 6.5)) return false;
   const int q = static_cast<int>(x * kTwoOverPi + 0.5);
   const double r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
+  // Both polynomials at once, sine in lane 0 (its series one term shorter,
+  // led by a 0) and cosine in lane 1: the same operations as one at a time.
   const double r2 = r * r;
-  const double sinR =
-      r + r * r2 * (kS3 + r2 * (kS5 + r2 * (kS7 + r2 * (kS9 + r2 * (kS11 + r2 * (kS13 + r2 * kS15))))));
-  const double cosR =
-      1.0 + r2 * (kC2 + r2 * (kC4 + r2 * (kC6 + r2 * (kC8 + r2 * (kC10 + r2 * (kC12 + r2 * (kC14 + r2 * kC16)))))));
+  const Double2 z = {r2, r2};
+  Double2 p = {0.0, kC16};
+  p = Double2{kS15, kC14} + z * p;
+  p = Double2{kS13, kC12} + z * p;
+  p = Double2{kS11, kC10} + z * p;
+  p = Double2{kS9, kC8} + z * p;
+  p = Double2{kS7, kC6} + z * p;
+  p = Double2{kS5, kC4} + z * p;
+  p = Double2{kS3, kC2} + z * p;
+  const Double2 sc = Double2{r, 1.0} + Double2{r * r2, r2} * p;
+  const double sinR = sc[0], cosR = sc[1];
   double cosX, sinX;
   switch (q & 3) {
     case 0: cosX = cosR; sinX = sinR; break;
