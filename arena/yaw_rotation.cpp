@@ -40,17 +40,17 @@ bool Evaluate(float yaw, float* c, float* s) {
   const int q = static_cast<int>(x * kTwoOverPi + 0.5);
   const double r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
   // Both polynomials at once, sine in lane 0 (its series one term shorter,
-  // led by a 0) and cosine in lane 1: the same operations as one at a time.
+  // led by a 0) and cosine in lane 1, each in pairs of terms (Estrin's
+  // scheme) so that the multiplications need not wait for one another.
   const double r2 = r * r;
   const Double2 z = {r2, r2};
-  Double2 p = {0.0, kC16};
-  p = Double2{kS15, kC14} + z * p;
-  p = Double2{kS13, kC12} + z * p;
-  p = Double2{kS11, kC10} + z * p;
-  p = Double2{kS9, kC8} + z * p;
-  p = Double2{kS7, kC6} + z * p;
-  p = Double2{kS5, kC4} + z * p;
-  p = Double2{kS3, kC2} + z * p;
+  const Double2 z2 = z * z;
+  const Double2 z4 = z2 * z2;
+  const Double2 q0 = Double2{kS3, kC2} + z * Double2{kS5, kC4};
+  const Double2 q1 = Double2{kS7, kC6} + z * Double2{kS9, kC8};
+  const Double2 q2 = Double2{kS11, kC10} + z * Double2{kS13, kC12};
+  const Double2 q3 = Double2{kS15, kC14} + z * Double2{0.0, kC16};
+  const Double2 p = (q0 + z2 * q1) + z4 * (q2 + z2 * q3);
   const Double2 sc = Double2{r, 1.0} + Double2{r * r2, r2} * p;
   const double sinR = sc[0], cosR = sc[1];
   double cosX, sinX;
