@@ -144,8 +144,8 @@ HRESULT MusicManager::CreateScriptFromFile(MusicScript** ppScript, const char* s
   if (!ppScript) return E_INVALIDARG;
   WCHAR wide[MAX_PATH];
   if (HRESULT hr = WideMusicName(strFileName, wide); FAILED(hr)) return hr;
-  IDirectMusicScript8* pScript = nullptr;
-  HRESULT hr = LoadFromFile(m_pLoader, CLSID_DirectMusicScript, IID_IDirectMusicScript8, wide, &pScript);
+  IDirectMusicScript* pScript = nullptr;
+  HRESULT hr = LoadFromFile(m_pLoader, CLSID_DirectMusicScript, IID_IDirectMusicScript, wide, &pScript);
   if (FAILED(hr)) return DXTraceA(kSource, __LINE__, hr, "LoadObjectFromFile", FALSE);
   hr = pScript->Init(m_pPerformance, nullptr);
   if (FAILED(hr)) {
@@ -173,8 +173,8 @@ HRESULT MusicManager::LoadNamed(REFGUID clsid, REFIID iid, const char* strFileNa
   return LoadFromFile(m_pLoader, clsid, iid, wide, out);
 }
 
-HRESULT MusicManager::CreateChordMapFromFile(IDirectMusicChordMap8** ppChordMap, const char* strFileName) {
-  return LoadNamed(CLSID_DirectMusicChordMap, IID_IDirectMusicChordMap8, strFileName, ppChordMap);
+HRESULT MusicManager::CreateChordMapFromFile(IDirectMusicChordMap** ppChordMap, const char* strFileName) {
+  return LoadNamed(CLSID_DirectMusicChordMap, IID_IDirectMusicChordMap, strFileName, ppChordMap);
 }
 
 HRESULT MusicManager::CreateStyleFromFile(IDirectMusicStyle8** ppStyle, const char* strFileName) {

@@ -27,7 +27,7 @@ class MusicManager {
   HRESULT CreateSegmentFromResource(MusicSegment** ppSegment, const char* strResource, const char* strResourceType,
                                     BOOL bDownloadNow, BOOL bIsMidiFile);
   HRESULT CreateScriptFromFile(MusicScript** ppScript, const char* strFileName);
-  HRESULT CreateChordMapFromFile(IDirectMusicChordMap8** ppChordMap, const char* strFileName);
+  HRESULT CreateChordMapFromFile(IDirectMusicChordMap** ppChordMap, const char* strFileName);
   HRESULT CreateStyleFromFile(IDirectMusicStyle8** ppStyle, const char* strFileName);
   HRESULT CreateSegmentFromMotif(IDirectMusicSegment8** ppSegment, const char* strStyleFileName,
                                  const char* strMotifName);

@@ -3,7 +3,7 @@
 #include "audio/music_names.h"
 
 MusicScript::MusicScript(IDirectMusicPerformance8* pPerformance, IDirectMusicLoader8* pLoader,
-                         IDirectMusicScript8* pScript)
+                         IDirectMusicScript* pScript)
     : m_pScript(pScript), m_pLoader(pLoader), m_pPerformance(pPerformance) {}
 
 MusicScript::~MusicScript() {

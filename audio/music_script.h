@@ -8,7 +8,7 @@
 
 class MusicScript {
  public:
-  MusicScript(IDirectMusicPerformance8* pPerformance, IDirectMusicLoader8* pLoader, IDirectMusicScript8* pScript);
+  MusicScript(IDirectMusicPerformance8* pPerformance, IDirectMusicLoader8* pLoader, IDirectMusicScript* pScript);
   virtual ~MusicScript();
   MusicScript(const MusicScript&) = delete;
   MusicScript& operator=(const MusicScript&) = delete;
@@ -17,7 +17,7 @@ class MusicScript {
   HRESULT SetVariableNumber(const char* strVariable, LONG lValue);
   HRESULT GetVariableNumber(const char* strVariable, LONG* plValue);
 
-  IDirectMusicScript8* m_pScript;
+  IDirectMusicScript* m_pScript;
   IDirectMusicLoader8* m_pLoader;
   IDirectMusicPerformance8* m_pPerformance;
 };

@@ -14,10 +14,37 @@ IdleHandler& Idle() {
 
 void SetIdleHandler(IdleHandler handler) { Idle() = std::move(handler); }
 
-uint32_t HeadlessVideo::CreateWindow(const std::string&, int, int, int, int) {
+uint32_t HeadlessVideo::CreateWindow(const std::string&, int, int, int w, int h) {
   uint32_t id = next_id_++;
-  windows_[id] = Record();
+  Record r;
+  r.w = w;
+  r.h = h;
+  windows_[id] = r;
   return id;
+}
+
+void HeadlessVideo::SetBounds(uint32_t id, int, int, int w, int h) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  it->second.w = w;
+  it->second.h = h;
+}
+
+// Its own window manager grants full screen at once: the window is the
+// desktop's size while it lasts.
+void HeadlessVideo::SetFullScreen(uint32_t id, bool full) {
+  auto it = windows_.find(id);
+  if (it != windows_.end()) it->second.full_screen = full;
+}
+
+void HeadlessVideo::WindowSize(uint32_t id, int* w, int* h) {
+  auto it = windows_.find(id);
+  *w = *h = 0;
+  if (it == windows_.end()) return;
+  DisplayMode desk;
+  DesktopMode(&desk);
+  *w = it->second.full_screen ? desk.width : it->second.w;
+  *h = it->second.full_screen ? desk.height : it->second.h;
 }
 
 uint32_t HeadlessVideo::DestroyWindow(uint32_t id) {

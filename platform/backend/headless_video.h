@@ -16,13 +16,14 @@ class HeadlessVideo : public Video {
   uint32_t DestroyWindow(uint32_t id) override;
   void SetOwner(uint32_t id, uint32_t owner) override;
   void SetTitle(uint32_t, const std::string&) override {}
-  void SetBounds(uint32_t, int, int, int, int) override {}
+  void SetBounds(uint32_t id, int x, int y, int w, int h) override;
   void Show(uint32_t id, bool show) override;
   void Minimize(uint32_t) override {}
   void Restore(uint32_t) override {}
   void SetDecorated(uint32_t, bool, bool) override {}
   void SetMinimumSize(uint32_t, int, int) override {}
-  void SetFullScreen(uint32_t, bool) override {}
+  void SetFullScreen(uint32_t id, bool full) override;
+  void WindowSize(uint32_t id, int* w, int* h) override;
   void SetIcon(uint32_t, const uint32_t*, int, int) override {}
   bool Raise(uint32_t id) override;
   void Present(uint32_t, const uint32_t*, int, int) override {}
@@ -42,6 +43,8 @@ class HeadlessVideo : public Video {
   struct Record {
     uint32_t owner = 0;
     bool shown = false;
+    int w = 0, h = 0;
+    bool full_screen = false;
   };
   uint32_t next_id_ = 1;
   std::map<uint32_t, Record> windows_;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace platform::backend {
@@ -20,6 +22,8 @@ bool SdlVideo::Start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   wake_event_ = SDL_RegisterEvents(1);
+  // The X server's configure notices give the windows' real sizes.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
   return true;
 }
@@ -38,6 +42,7 @@ uint32_t SdlVideo::CreateWindow(const std::string& title, int x, int y, int w, i
   if (!window) return 0;
   uint32_t id = SDL_GetWindowID(window);
   windows_[id] = window;
+  real_[id] = {X11WindowOf(window), w, h};
   return id;
 }
 
@@ -45,6 +50,7 @@ uint32_t SdlVideo::DestroyWindow(uint32_t id) {
   if (SDL_Window* w = Find(id)) {
     SDL_DestroyWindow(w);
     windows_.erase(id);
+    real_.erase(id);
   }
   return 0;
 }
@@ -63,6 +69,9 @@ void SdlVideo::SetBounds(uint32_t id, int x, int y, int w, int h) {
   if (SDL_Window* win = Find(id)) {
     SDL_SetWindowPosition(win, x, y);
     SDL_SetWindowSize(win, w, h);
+    // Granted unless the server says otherwise.
+    real_[id].w = w;
+    real_[id].h = h;
   }
 }
 
@@ -98,6 +107,16 @@ void SdlVideo::SetFullScreen(uint32_t id, bool full) {
   if (SDL_Window* w = Find(id)) SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void SdlVideo::WindowSize(uint32_t id, int* w, int* h) {
+  *w = *h = 0;
+  auto it = real_.find(id);
+  if (it == real_.end()) return;
+  if (!X11WindowSize(it->second.x11, &it->second.w, &it->second.h) && windows_.count(id))
+    SDL_GetWindowSize(windows_[id], &it->second.w, &it->second.h);
+  *w = it->second.w;
+  *h = it->second.h;
+}
+
 void SdlVideo::SetIcon(uint32_t id, const uint32_t* argb, int w, int h) {
   SDL_Window* win = Find(id);
   if (!win) return;
@@ -121,8 +140,12 @@ void SdlVideo::Present(uint32_t id, const uint32_t* pixels, int w, int h) {
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32,
                                                         w * 4, SDL_PIXELFORMAT_RGB888);
   if (!src) return;
-  SDL_Rect to = {0, 0, dst->w, dst->h};
-  if (dst->w == w && dst->h == h)
+  // Where the window manager did not do what SDL asked of it (full screen on
+  // a bare X server), SDL's surface is larger than the window: the frame
+  // goes into the part the window really shows.
+  const RealWindow& real = real_[id];
+  SDL_Rect to = {0, 0, real.w > 0 ? std::min(real.w, dst->w) : dst->w, real.h > 0 ? std::min(real.h, dst->h) : dst->h};
+  if (to.w == w && to.h == h)
     SDL_BlitSurface(src, nullptr, dst, nullptr);
   else
     SDL_BlitScaled(src, nullptr, dst, &to);
@@ -138,6 +161,9 @@ bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
       switch (in.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out->type = Event::kClose; return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // An X window's size comes from the server's notices: SDL reports
+          // sizes it only asked for.
+          if (real_.count(out->window) && real_[out->window].x11.display) return false;
           out->type = Event::kResized;
           out->w = in.window.data1;
           out->h = in.window.data2;
@@ -183,6 +209,7 @@ bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
     case SDL_QUIT:
       out->type = Event::kQuit;
       return true;
+    case SDL_SYSWMEVENT: return RealResize(in, out);
     default:
       if (in.type == wake_event_) {
         out->type = Event::kWake;
@@ -190,6 +217,24 @@ bool SdlVideo::Translate(const SDL_Event& in, Event* out) {
       }
       return false;
   }
+}
+
+bool SdlVideo::RealResize(const SDL_Event& in, Event* out) {
+  unsigned long xwindow = 0;
+  int w = 0, h = 0;
+  if (!X11Configured(in, &xwindow, &w, &h)) return false;
+  for (auto& [id, real] : real_) {
+    if (!real.x11.display || real.x11.window != xwindow) continue;
+    if (real.w == w && real.h == h) return false;
+    real.w = w;
+    real.h = h;
+    out->type = Event::kResized;
+    out->window = id;
+    out->w = w;
+    out->h = h;
+    return true;
+  }
+  return false;
 }
 
 bool SdlVideo::PollEvent(Event* event) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "backend/video.h"
+#include "backend/x11_window.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -28,6 +29,7 @@ class SdlVideo : public Video {
   void SetDecorated(uint32_t id, bool bordered, bool resizable) override;
   void SetMinimumSize(uint32_t id, int w, int h) override;
   void SetFullScreen(uint32_t id, bool full) override;
+  void WindowSize(uint32_t id, int* w, int* h) override;
   void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) override;
   bool Raise(uint32_t id) override;
   void Present(uint32_t id, const uint32_t* pixels, int w, int h) override;
@@ -47,7 +49,16 @@ class SdlVideo : public Video {
   SDL_Window* Find(uint32_t id) const;
   bool Translate(const SDL_Event& in, Event* out);
 
+  // What the window really is, where SDL's idea may be wrong: on X11 its size
+  // comes from the server (asked, and from its configure notices).
+  struct RealWindow {
+    X11Window x11;
+    int w = 0, h = 0;
+  };
+  bool RealResize(const SDL_Event& in, Event* out);
+
   std::map<uint32_t, SDL_Window*> windows_;
+  std::map<uint32_t, RealWindow> real_;
   uint32_t wake_event_ = 0;
 };
 

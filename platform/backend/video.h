@@ -80,13 +80,19 @@ class Video {
   virtual void Restore(uint32_t id) = 0;
   virtual void SetDecorated(uint32_t id, bool bordered, bool resizable) = 0;
   virtual void SetMinimumSize(uint32_t id, int w, int h) = 0;
+  // Desktop full screen on or off. The window manager may answer later, or
+  // not at all: the window's real size is reported as kResized when it
+  // changes, and WindowSize tells it now.
   virtual void SetFullScreen(uint32_t id, bool full) = 0;
+  // The window's size as the window system has it now (its pixels).
+  virtual void WindowSize(uint32_t id, int* w, int* h) = 0;
   virtual void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) = 0;
   // Brings the window to the front and asks for the focus. True when the
   // window has it at once; otherwise the window manager reports it as
   // kFocusGained when it agrees to.
   virtual bool Raise(uint32_t id) = 0;
-  // Shows w x h pixels (0x00RRGGBB, rows top-down) as the window's content.
+  // Shows w x h pixels (0x00RRGGBB, rows top-down) as the window's content,
+  // scaled to the window's real size.
   virtual void Present(uint32_t id, const uint32_t* pixels, int w, int h) = 0;
 
   // Takes the next event without waiting; false when there is none.

@@ -27,15 +27,21 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string Join(const std::string& directory, const std::string& name) {
   if (directory.empty() || (!name.empty() && name[0] == '/')) return name;
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // DMUS_E_LOADER_FAILEDOPEN exactly when the file cannot be opened and read
-// as a file.
+// as a file. Only a plain file is opened: a folder has no bytes, and a pipe
+// or a device would make the open or the read wait for ever.
 HRESULT ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  if (IsDirectory(path)) return DMUS_E_LOADER_FAILEDOPEN;
+  if (!IsRegularFile(path)) return DMUS_E_LOADER_FAILEDOPEN;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) return DMUS_E_LOADER_FAILEDOPEN;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return DMUS_E_LOADER_FAILEDOPEN;

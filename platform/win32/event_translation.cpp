@@ -113,16 +113,18 @@ void TranslateEvent(const backend::Event& e) {
       CallProc(h, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case backend::Event::kResized:
-      if (!w->full_screen && !w->minimized) {
+      if (!w->minimized) {
+        // In full screen it is the window manager's answer to the request,
+        // not the user's move or size loop.
         RECT r = {w->window.left, w->window.top, w->window.left + e.w, w->window.top + e.h};
-        ApplyBounds(*w, r, true);
+        ApplyBounds(*w, r, w->full_screen ? BoundsFrom::kWindowSystem : BoundsFrom::kUser);
       }
       break;
     case backend::Event::kMoved:
       if (!w->full_screen && !w->minimized) {
         RECT r = w->window;
         OffsetRect(&r, e.x - r.left, e.y - r.top);
-        ApplyBounds(*w, r, true);
+        ApplyBounds(*w, r, BoundsFrom::kUser);
       }
       break;
     case backend::Event::kMinimized:

@@ -30,6 +30,9 @@ bool MenuHasCommand(HMENU menu, UINT id);
 
 // Draws the window's menu bar into the top rows of its pixels.
 void PaintMenuBar(Window& w);
+// The bar's rows were drawn over (in full screen they are the client's): the
+// next PaintMenuBar draws the bar again.
+void ForgetPaintedBar(Window& w);
 // The user pressed the mouse on the menu bar at window x: tracks the bar
 // where the window's UI screen takes input.
 void TrackMenuBar(Window& w, int x);

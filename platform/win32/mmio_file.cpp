@@ -39,7 +39,9 @@ std::unique_ptr<MmioFile> MmioFile::OpenPath(const std::string& path, DWORD flag
   // Written files are read back through the buffer too.
   if (mode == O_WRONLY) mode = O_RDWR;
   if (flags & MMIO_CREATE) mode |= O_CREAT | O_TRUNC;
-  int fd = open(path.c_str(), mode | O_CLOEXEC, 0644);
+  // Opened without waiting, so that a pipe (which would wait for a writer)
+  // can be refused with everything else that is not a plain file.
+  int fd = open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     *error = ErrorFromErrno(errno);
     return nullptr;
@@ -50,6 +52,7 @@ std::unique_ptr<MmioFile> MmioFile::OpenPath(const std::string& path, DWORD flag
     *error = MMIOERR_CANNOTOPEN;
     return nullptr;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::unique_ptr<MmioFile> f(new MmioFile);
   f->flags_ = flags;
   f->fd_ = fd;

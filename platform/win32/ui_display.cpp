@@ -156,6 +156,8 @@ void PaintMenuBar(Window& w) {
   ScreenFor(w.handle).DrawBoxes(track.Boxes(), w.pixels.data(), w.pixels_w, w.pixels_h);
 }
 
+void ForgetPaintedBar(Window& w) { PaintedBars().erase(w.handle); }
+
 void TrackMenuBar(Window& win, int x) {
   if (!HasMenuBar(win) || !ScreenFor(win.handle).TakesInput()) return;
   const int menu = BarTrack(win).MenuAt(x, MenuBarHeight(win) / 2);

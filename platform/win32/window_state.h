@@ -82,9 +82,12 @@ void SetForegroundRecord(HWND hWnd);
 // user's close box does (WM_SYSCOMMAND, SC_CLOSE).
 void CloseProgramWindows();
 
-// Applies a new size and position from the user or the platform: updates the
-// rectangles and pixels and sends the messages. `user` wraps them in the
-// move/size loop.
-void ApplyBounds(Window& w, const RECT& bounds, bool user);
+// Where new bounds come from: the user's move or size (wrapped in the
+// move/size loop), the program (passed on to the window system), or the
+// window system itself (its answer to a request: nothing to pass on).
+enum class BoundsFrom { kUser, kProgram, kWindowSystem };
+// Applies a new size and position: updates the rectangles and pixels and
+// sends the messages.
+void ApplyBounds(Window& w, const RECT& bounds, BoundsFrom from);
 
 }  // namespace platform::win32

@@ -169,8 +169,9 @@ void CloseProgramWindows() {
   }
 }
 
-void ApplyBounds(Window& w, const RECT& requested, bool user) {
+void ApplyBounds(Window& w, const RECT& requested, BoundsFrom from) {
   HWND h = w.handle;
+  const bool user = from == BoundsFrom::kUser;
   RECT bounds = requested;
   bool sized = bounds.right - bounds.left != w.window.right - w.window.left ||
                bounds.bottom - bounds.top != w.window.bottom - w.window.top;
@@ -200,7 +201,7 @@ void ApplyBounds(Window& w, const RECT& requested, bool user) {
                                     bounds.right - bounds.left, bounds.bottom - bounds.top);
   }
   w.window = bounds;
-  if (!user && w.backend_id && !w.full_screen)
+  if (from == BoundsFrom::kProgram && w.backend_id && !w.full_screen)
     backend::GetVideo().SetBounds(w.backend_id, bounds.left, bounds.top,
                                   bounds.right - bounds.left, bounds.bottom - bounds.top);
   if (sized) {
@@ -217,16 +218,18 @@ void ApplyBounds(Window& w, const RECT& requested, bool user) {
 
 void SetWindowFullScreenRecord(Window& w, bool full) {
   if (w.full_screen == full || !w.backend_id) return;
+  ForgetPaintedBar(w);
   static std::map<HWND, RECT> saved;
   if (full) {
     saved[w.handle] = w.window;
-    backend::DisplayMode desk;
-    backend::GetVideo().DesktopMode(&desk);
     w.full_screen = true;
     backend::GetVideo().SetFullScreen(w.backend_id, true);
-    RECT r = {0, 0, desk.width, desk.height};
-    w.window = {w.window.left, w.window.top, w.window.left + 1, w.window.top + 1};  // force a resize
-    w.window = r;
+    // The window is as large as the window system has made it so far (all
+    // of the desktop, or its old size where no window manager answers); a
+    // later answer comes as a resize.
+    int width = 0, height = 0;
+    backend::GetVideo().WindowSize(w.backend_id, &width, &height);
+    w.window = {0, 0, width, height};
     SizePixels(w);
     w.invalid = true;
     SendSize(w);
@@ -235,7 +238,7 @@ void SetWindowFullScreenRecord(Window& w, bool full) {
     backend::GetVideo().SetFullScreen(w.backend_id, false);
     RECT r = saved.count(w.handle) ? saved[w.handle] : w.window;
     w.window = {0, 0, 0, 0};
-    ApplyBounds(w, r, false);
+    ApplyBounds(w, r, BoundsFrom::kProgram);
   }
 }
 
@@ -564,7 +567,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int x, int y, int cx, int cy, UINT fla
       r.right = r.left + std::max(0, cx);
       r.bottom = r.top + std::max(0, cy);
     }
-    ApplyBounds(*w, r, false);
+    ApplyBounds(*w, r, BoundsFrom::kProgram);
   }
   if (!FindWindowRecord(hWnd)) return FALSE;
   if (flags & SWP_SHOWWINDOW) ShowRecord(*w, true);

@@ -2,6 +2,7 @@
 // buffer across its refills, memory files, and searches that stay inside
 // their parent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -126,6 +127,21 @@ TEST_F(MmioTest, TheDirectBufferReadsAndWritesAcrossItsRefills) {
   EXPECT_EQ(data, read);
   EXPECT_EQ(4, refills);  // empty after the seek, three 8 KiB fills, then the end
   mmioClose(h, 0);
+}
+
+// Only a plain file opens: a folder has no bytes, and opening a pipe (or
+// reading a device) would wait for ever.
+TEST_F(MmioTest, OnlyPlainFilesOpen) {
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    ASSERT_EQ(0, pipe ? mkfifo(path_.c_str(), 0600) : mkdir(path_.c_str(), 0700));
+    for (DWORD mode : {static_cast<DWORD>(MMIO_READ), static_cast<DWORD>(MMIO_READWRITE)}) {
+      MMIOINFO info{};
+      EXPECT_EQ(nullptr, mmioOpenA(path_.data(), &info, mode | MMIO_ALLOCBUF));
+      EXPECT_NE(static_cast<UINT>(MMSYSERR_NOERROR), info.wErrorRet);
+    }
+    fs::remove(path_);
+  }
 }
 
 TEST_F(MmioTest, MemoryFilesAreTheirBlock) {

@@ -2,6 +2,7 @@
 // memory, the cache with its release and garbage collection, and the
 // stand-ins for content it cannot read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -64,6 +65,7 @@ TEST_F(LoaderTest, FailedOpenExactlyWhenTheFileDoesNotOpen) {
   folder.Write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
   folder.Write("empty.mid", {});
   std::filesystem::create_directory(folder.path() + "/folder.wav");
+  ASSERT_EQ(0, mkfifo((folder.path() + "/pipe.mid").c_str(), 0600));  // opening it would wait for a writer
 
   struct Case {
     const char* name;
@@ -73,6 +75,7 @@ TEST_F(LoaderTest, FailedOpenExactlyWhenTheFileDoesNotOpen) {
       {"song.mid", S_OK},
       {"missing.wav", DMUS_E_LOADER_FAILEDOPEN},
       {"folder.wav", DMUS_E_LOADER_FAILEDOPEN},
+      {"pipe.mid", DMUS_E_LOADER_FAILEDOPEN},
       {"cut.mid", DMUS_E_INVALIDFILE},
       {"no_data.wav", DMUS_E_INVALIDFILE},
       {"float.wav", DMUS_E_LOADER_FORMATNOTSUPPORTED},

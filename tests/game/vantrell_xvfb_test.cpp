@@ -42,17 +42,25 @@ int BelowTopRail(const XvfbSession::Image& img) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Starts the program with its registry in `dir` and no sound; its window,
+// given the focus, or "" when none appeared.
+std::string StartGame(XvfbSession& x, const std::string& dir, pid_t* program) {
+  *program = x.Start(VANTRELL_BINARY, "VANTRELL_CONFIG_DIR=" + dir + " SDL_AUDIODRIVER=dummy");
+  const std::string window = x.WaitForWindow("Vantrell");
+  if (!window.empty()) x.Xdotool("windowfocus --sync " + window);
+  return window;
+}
+
 TEST(VantrellXvfbTest, PlaysInARealWindowAndStoresItsSizeOnEsc) {
   XvfbSession x;
   if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
   char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
 
-  const pid_t program = x.Start(VANTRELL_BINARY, std::string("VANTRELL_CONFIG_DIR=") + dir + " SDL_AUDIODRIVER=dummy");
-  const std::string window = x.WaitForWindow("Vantrell");
-  ASSERT_FALSE(window.empty()) << "the window never appeared";
   // No window manager runs, so the focus is given directly.
-  x.Xdotool("windowfocus --sync " + window);
+  pid_t program = -1;
+  const std::string window = StartGame(x, dir, &program);
+  ASSERT_FALSE(window.empty()) << "the window never appeared";
 
   // Frames come slowly in a sanitizer build: wait for the arena to show.
   XvfbSession::Image before;
@@ -106,11 +114,9 @@ TEST(VantrellXvfbTest, AWindowClosedAtItsSmallestSizeReopensAtIt) {
   if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
   char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string env = std::string("VANTRELL_CONFIG_DIR=") + dir + " SDL_AUDIODRIVER=dummy";
-  pid_t program = x.Start(VANTRELL_BINARY, env);
-  std::string window = x.WaitForWindow("Vantrell");
+  pid_t program = -1;
+  std::string window = StartGame(x, dir, &program);
   ASSERT_FALSE(window.empty()) << "the window never appeared";
-  x.Xdotool("windowfocus --sync " + window);
   // Dragged smaller than it can be, it stops at its smallest size.
   x.Xdotool("windowsize " + window + " 40 40");
   XvfbSession::Image img;
@@ -123,29 +129,134 @@ TEST(VantrellXvfbTest, AWindowClosedAtItsSmallestSizeReopensAtIt) {
   x.Xdotool("key Escape");
   ASSERT_EQ(x.WaitForExit(program), 0);
 
-  program = x.Start(VANTRELL_BINARY, env);
-  window = x.WaitForWindow("Vantrell");
+  window = StartGame(x, dir, &program);
   ASSERT_FALSE(window.empty());
   img = x.Capture(window);
   EXPECT_EQ(img.width, 100);
   EXPECT_EQ(img.height, 100);
-  x.Xdotool("windowfocus --sync " + window);
   x.Xdotool("key Escape");
   EXPECT_EQ(x.WaitForExit(program), 0);
   std::system((std::string("rm -rf ") + dir).c_str());
 }
 
+// What a shell command printed, run on the session's server.
+std::string Printed(XvfbSession& x, const std::string& command) {
+  char name[] = "/tmp/vantrell-out-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return "";
+  close(fd);
+  x.WaitForExit(x.Start("sh -c '" + command + " > " + name + " 2>&1'"), 10000);
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(name);
+  return text.str();
+}
+
+bool IsBarGrey(uint32_t p) { return (p & 0xFFFFFF) == 0xF0F0F0; }
+
+// The window's pixels; a capture can fail while the window is being mapped or
+// moved, so it is tried again for a while.
+XvfbSession::Image CaptureSoon(XvfbSession& x, const std::string& window) {
+  XvfbSession::Image img = x.Capture(window);
+  for (int tries = 0; tries < 30 && img.width == 0; ++tries) {
+    Sleep(100);
+    img = x.Capture(window);
+  }
+  return img;
+}
+
+// Alt+Enter switches to full screen and back. Whatever the window manager
+// does with the request, the frame is scaled to the window as it really is:
+// under a small real window manager (openbox) the window fills the screen;
+// with none it keeps its size; either way the status lines are at its
+// corners. Back in the window, the menu bar returns and the window has its
+// old size and place.
+TEST(VantrellXvfbTest, FullScreenScalesTheFrameToTheWindowWithAndWithoutAWindowManager) {
+  for (bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "under openbox" : "with no window manager");
+    XvfbSession x;
+    if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
+    if (manager) {
+      if (Printed(x, "command -v openbox").empty()) GTEST_SKIP() << "no openbox";
+      x.Start("openbox");
+      Printed(x, "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && break; sleep 0.1; done");
+      // It says it runs before it takes new windows: a window mapped in
+      // between is never managed (and SDL waits for it to show).
+      Sleep(1000);
+    }
+    char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    pid_t program = -1;
+    const std::string window = StartGame(x, dir, &program);
+    ASSERT_FALSE(window.empty()) << "the window never appeared";
+    XvfbSession::Image img;
+    for (int waited = 0; waited < 20000; waited += 250) {
+      img = x.Capture(window);
+      if (img.width > 0 && Count(img, 0, 20, img.width, img.height, IsBlue) > 50000) break;
+      Sleep(250);
+    }
+    // Where the window manager has put it, once it stays there. (xwininfo:
+    // xdotool counts a window manager's frame twice.)
+    const std::string where = "xwininfo -id " + window + " | grep -E \"Absolute|Width|Height\"";
+    std::string before = Printed(x, where);
+    for (int waited = 0; waited < 5000; waited += 500) {
+      Sleep(500);
+      const std::string now = Printed(x, where);
+      if (now == before) break;
+      before = now;
+    }
+    img = CaptureSoon(x, window);
+    ASSERT_EQ(img.width, 500);
+    ASSERT_EQ(img.height, 395);
+
+    // The keys go to the window once it has the focus (a window manager gives
+    // it when asked to activate the window).
+    x.Xdotool((manager ? "windowactivate --sync " : "windowfocus --sync ") + window);
+    x.Xdotool("key alt+Return");
+    // Full screen: no menu bar, and the frame's top and bottom status lines in
+    // the window's top and bottom rows.
+    const int wantWidth = manager ? 1024 : 500, wantHeight = manager ? 768 : 395;
+    bool full = false;
+    for (int waited = 0; waited < 10000 && !full; waited += 250) {
+      Sleep(250);
+      img = CaptureSoon(x, window);
+      full = img.width == wantWidth && img.height == wantHeight &&
+             Count(img, 0, 0, img.width, 4, IsBarGrey) == 0 &&
+             Count(img, 0, 0, img.width / 2, img.height / 20, IsYellow) > 30 &&
+             Count(img, 0, img.height - img.height / 20, img.width / 2, img.height, IsYellow) > 30;
+    }
+    EXPECT_TRUE(full) << img.width << " x " << img.height << ", yellow at the top "
+                      << Count(img, 0, 0, img.width / 2, img.height / 20, IsYellow) << ", at the bottom "
+                      << Count(img, 0, img.height - img.height / 20, img.width / 2, img.height, IsYellow);
+    EXPECT_GT(Count(img, 0, 0, img.width, img.height, IsBlue), img.width * img.height / 3);
+
+    x.Xdotool("key alt+Return");
+    bool back = false;
+    for (int waited = 0; waited < 10000 && !back; waited += 250) {
+      Sleep(250);
+      img = CaptureSoon(x, window);
+      back = img.width == 500 && img.height == 395 && Count(img, 0, 0, img.width, 4, IsBarGrey) > 1000;
+    }
+    EXPECT_TRUE(back) << img.width << " x " << img.height;
+    EXPECT_EQ(Printed(x, where), before);
+
+    x.Xdotool("key Escape");
+    EXPECT_EQ(x.WaitForExit(program), 0);
+    std::system((std::string("rm -rf ") + dir).c_str());
+  }
+}
+
 // Ctrl+C in the terminal (SIGINT) and SIGTERM end the program as closing its
 // window does: promptly, with exit code 0 and the window size stored.
 TEST(VantrellXvfbTest, CtrlCAndSigtermEndItAsClosingTheWindowDoes) {
+  XvfbSession x;
+  if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
   for (int signal_number : {SIGINT, SIGTERM}) {
-    XvfbSession x;
-    if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
     char dir[] = "/tmp/vantrell-xvfb-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const pid_t program =
-        x.Start(VANTRELL_BINARY, std::string("VANTRELL_CONFIG_DIR=") + dir + " SDL_AUDIODRIVER=dummy");
-    const std::string window = x.WaitForWindow("Vantrell");
+    pid_t program = -1;
+    const std::string window = StartGame(x, dir, &program);
     ASSERT_FALSE(window.empty()) << "the window never appeared";
     // A size of the user's own (a client area of 640 by 460 below the bar),
     // once the game draws frames.
