@@ -36,12 +36,14 @@ class BodyPairs {
     const Float4 maxX = float4::Load(&maxX_[block]), maxZ = float4::Load(&maxZ_[block]);
     // Apart: j.minX > i.maxX, i.minX > j.maxX, j.minZ > i.maxZ or i.minZ > j.maxZ.
     const Int4 apart = (minX > i.maxX) | (i.minX > maxX) | (minZ > i.maxZ) | (i.minZ > maxZ);
-    const unsigned inTable = count - block >= 4 ? 0xFu : (1u << (count - block)) - 1;
-    return ~static_cast<unsigned>(float4::Mask(apart)) & inTable;
+    const int left = count - block;
+    return ~static_cast<unsigned>(float4::Mask(apart)) & (left >= 4 ? 0xFu : kFirst[left]);
   }
 
  private:
   static constexpr int kLanes = (kMaxBodies + 3) / 4 * 4;
+  // The first 0 to 3 lanes of a block.
+  static constexpr unsigned kFirst[4] = {0x0u, 0x1u, 0x3u, 0x7u};
 
   // Lanes past the bodies' count are read with the last block and cut off.
   alignas(16) float minX_[kLanes] = {};

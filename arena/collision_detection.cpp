@@ -5,12 +5,11 @@
 #include "arena/collision_world.h"
 #include "arena/error_prompt.h"
 #include "arena/fast_math.h"
+#include "arena/float4.h"
 #include "arena/spheres_apart.h"
 #include "arena/vector_axis.h"
 
 namespace {
-
-bool StrictlyWithin(float d, float rs) { return d > -rs && d < rs; }
 
 float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
   float dx = ax - bx;
@@ -21,18 +20,17 @@ float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
 }  // namespace
 
 bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
+  // The three axes at once, in lanes x, y, z: strictly within +-rs is
+  // |d| < rs, which a difference that is not a number fails as d > -rs &&
+  // d < rs does. The order of the axes does not change the outcome.
+  using float4::Splat;
   const float rs = a->m_fRadius + b->m_fRadius;
-  const float ends[3] = {b->m_vEnd.x - a->m_vEnd.x, b->m_vEnd.z - a->m_vEnd.z, b->m_vEnd.y - a->m_vEnd.y};
-  const float starts[3] = {b->m_vStart.x - a->m_vStart.x, b->m_vStart.z - a->m_vStart.z,
-                           b->m_vStart.y - a->m_vStart.y};
-  const float cross[3] = {b->m_vEnd.x - a->m_vStart.x, b->m_vEnd.z - a->m_vStart.z,
-                          b->m_vEnd.y - a->m_vStart.y};
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!StrictlyWithin(ends[axis], rs) && !StrictlyWithin(starts[axis], rs) &&
-        !StrictlyWithin(cross[axis], rs))
-      return true;
-  }
-  return false;
+  const Float4 aEnd = float4::Load3(&a->m_vEnd.x), aStart = float4::Load3(&a->m_vStart.x);
+  const Float4 bEnd = float4::Load3(&b->m_vEnd.x), bStart = float4::Load3(&b->m_vStart.x);
+  const Float4 limit = Splat(rs);
+  const Int4 within = (float4::Abs(bEnd - aEnd) < limit) | (float4::Abs(bStart - aStart) < limit) |
+                      (float4::Abs(bEnd - aStart) < limit);
+  return (float4::Mask(within) & 0x7) != 0x7;
 }
 
 namespace {

@@ -43,7 +43,7 @@ float Fold(float larger, float smaller, bool round, long check) {
 
 }  // namespace
 
-float FastLength(float x, float y, float z) {
+float FastLengthInOrder(float x, float y, float z) {
   float a = std::fabs(x), b = std::fabs(y), c = std::fabs(z);
   Ordering o;
   if (!Order(a, b, c, &o)) {
@@ -56,7 +56,7 @@ float FastLength(float x, float y, float z) {
   return Fold(l1, o.S, false, o.secondCheck);
 }
 
-float FastDistance(const D3DXVECTOR3* p, const D3DXVECTOR3* q) {
+float FastDistanceInOrder(const D3DXVECTOR3* p, const D3DXVECTOR3* q) {
   float a = std::fabs(p->x - q->x), b = std::fabs(p->y - q->y), c = std::fabs(p->z - q->z);
   Ordering o;
   if (!Order(a, b, c, &o)) {

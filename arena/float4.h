@@ -65,6 +65,10 @@ inline bool Any(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool All(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
 #endif
 
+inline Float4 Abs(Float4 v) {
+  return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
+}
+
 // Lanes 0 and 1 negated (their sign bits flipped), lanes 2 and 3 as they are.
 inline Float4 NegateLows(Float4 v) {
   constexpr Int4 kSigns = {INT32_MIN, INT32_MIN, 0, 0};

@@ -23,8 +23,6 @@
 // numbers, and radius sums below 2^-10 or above the swept test's limit.
 #pragma once
 
-#include <bit>
-
 #include "arena/collision_record.h"
 #include "arena/float4.h"
 
@@ -43,10 +41,6 @@ inline Float4 Centres(const CollisionRecord& r) {
   return __builtin_shufflevector(start, end, 0, 2, 4, 6);
 }
 
-inline Float4 Abs(Float4 v) {
-  return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
-}
-
 }  // namespace spheres_apart
 
 inline bool SpheresApartThroughTheStep(const CollisionRecord* a, const CollisionRecord* b) {
@@ -54,7 +48,7 @@ inline bool SpheresApartThroughTheStep(const CollisionRecord* a, const Collision
   const float rs = a->m_fRadius + b->m_fRadius;
   const Float4 ca = Centres(*a), cb = Centres(*b);
   // No coordinate beyond reach or not a number; then the largest one.
-  const Float4 absA = Abs(ca), absB = Abs(cb);
+  const Float4 absA = float4::Abs(ca), absB = float4::Abs(cb);
   const Float4 reach = float4::Splat(kMaxCoordinate);
   if (!float4::All((absA <= reach) & (absB <= reach)) || !(rs >= kMinRadiusSum && rs <= kMaxRadiusSum))
     return false;
@@ -65,7 +59,7 @@ inline bool SpheresApartThroughTheStep(const CollisionRecord* a, const Collision
   const Float4 sq = r * r;
   const float n0 = sq[0] + sq[1], n1 = sq[2] + sq[3];
   const float m2 = n0 < n1 ? n0 : n1;
-  const Float4 dd = Abs(__builtin_shufflevector(r, r, 2, 3, 0, 1) - r);
+  const Float4 dd = float4::Abs(__builtin_shufflevector(r, r, 2, 3, 0, 1) - r);
   const float h = (dd[0] + dd[1]) * 0.5f;
   const float K = rs * kDistanceShortfall + h + C * kRoundingSlack;
   return m2 >= K * K;

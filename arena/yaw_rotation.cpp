@@ -4,6 +4,8 @@
 
 namespace {
 
+using Double2 = double __attribute__((vector_size(16)));
+
 // pi/2 in three parts: the first with 33 significant bits, so that a small
 // multiple of it is exact and so is its difference from a float angle.
 constexpr double kHalfPiHigh = 0x1.921fb544p+0;
@@ -37,11 +39,20 @@ bool Evaluate(float yaw, float* c, float* s) {
   if (!(x >= 0.0 && x < 6.5)) return false;
   const int q = static_cast<int>(x * kTwoOverPi + 0.5);
   const double r = (x - q * kHalfPiHigh) - q * kHalfPiLow;
+  // Both polynomials at once, sine in lane 0 (its series one term shorter,
+  // led by a 0) and cosine in lane 1, each in pairs of terms (Estrin's
+  // scheme) so that the multiplications need not wait for one another.
   const double r2 = r * r;
-  const double sinR =
-      r + r * r2 * (kS3 + r2 * (kS5 + r2 * (kS7 + r2 * (kS9 + r2 * (kS11 + r2 * (kS13 + r2 * kS15))))));
-  const double cosR =
-      1.0 + r2 * (kC2 + r2 * (kC4 + r2 * (kC6 + r2 * (kC8 + r2 * (kC10 + r2 * (kC12 + r2 * (kC14 + r2 * kC16)))))));
+  const Double2 z = {r2, r2};
+  const Double2 z2 = z * z;
+  const Double2 z4 = z2 * z2;
+  const Double2 q0 = Double2{kS3, kC2} + z * Double2{kS5, kC4};
+  const Double2 q1 = Double2{kS7, kC6} + z * Double2{kS9, kC8};
+  const Double2 q2 = Double2{kS11, kC10} + z * Double2{kS13, kC12};
+  const Double2 q3 = Double2{kS15, kC14} + z * Double2{0.0, kC16};
+  const Double2 p = (q0 + z2 * q1) + z4 * (q2 + z2 * q3);
+  const Double2 sc = Double2{r, 1.0} + Double2{r * r2, r2} * p;
+  const double sinR = sc[0], cosR = sc[1];
   double cosX, sinX;
   switch (q & 3) {
     case 0: cosX = cosR; sinX = sinR; break;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -49,6 +50,29 @@ TEST_F(FastMath, StaysWithinItsErrorBounds) {
     EXPECT_GE(dist, exact * (1 - 0.000787));
     EXPECT_LE(dist, exact * (1 + 0.00040));
   }
+}
+
+// The inline form sorts the magnitudes instead of trying the six orderings:
+// bit for bit the same results, ties, zeros and tiny values included.
+TEST_F(FastMath, TheSortedFormIsTheOrderedOne) {
+  std::mt19937 rng(11);
+  const float picks[] = {0.0f, -0.0f, 1e-7f, 1e-6f, 0.5f, 1.0f, 1.0f, -1.0f, 3.0f, 1e30f};
+  auto component = [&]() {
+    switch (rng() % 3) {
+      case 0: return picks[rng() % 10];
+      case 1: return std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng);
+      default: return std::uniform_real_distribution<float>(-1e4f, 1e4f)(rng);
+    }
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const float x = component(), y = component(), z = component();
+    const float length = FastLength(x, y, z), inOrder = FastLengthInOrder(x, y, z);
+    ASSERT_EQ(std::memcmp(&length, &inOrder, sizeof length), 0) << x << " " << y << " " << z;
+    const D3DXVECTOR3 p(x, y, z), q(component(), component(), component());
+    const float distance = FastDistance(&p, &q), distanceInOrder = FastDistanceInOrder(&p, &q);
+    ASSERT_EQ(std::memcmp(&distance, &distanceInOrder, sizeof distance), 0) << i;
+  }
+  EXPECT_TRUE(Prompts().empty());
 }
 
 TEST_F(FastMath, NonNumbersAndInfinities) {
