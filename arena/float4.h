@@ -26,12 +26,18 @@ inline Float4 Load(const float* p) {
 // Three floats into lanes 0 to 2 (lane 3 is 0), and lanes 0 to 2 into
 // three floats: eight bytes and four, without a trip through the stack.
 #if defined(__SSE2__)
+// The first two floats move as one 64-bit unit; it goes through memcpy
+// because a float array need not be aligned as a double is (the compiler
+// still makes one load or store of it).
 inline Float4 Load3(const float* p) {
-  const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+  double two;
+  std::memcpy(&two, p, sizeof two);
+  const __m128 xy = _mm_castpd_ps(_mm_set_sd(two));
   return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
 }
 inline void Store3(float* p, Float4 v) {
-  _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+  const double two = _mm_cvtsd_f64(_mm_castps_pd(v));
+  std::memcpy(p, &two, sizeof two);
   _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 #else
