@@ -18,16 +18,15 @@ constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
-// Below this many primitives a frame's are set up on the calling thread; at
-// or above, in chunks of kSetupChunk on the workers.
-constexpr size_t kThreadedSetups = 2048;
-constexpr size_t kSetupChunk = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 bool Empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+
+// The vertex indices of each primitive of the kind.
+size_t Corners(Primitive kind) { return kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1; }
 
 std::atomic<long> g_threaded_flushes{0};
 
@@ -37,7 +36,10 @@ long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
 Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  // Workers may still be making or binning batches of this renderer.
+  if (pool_ && used_ > 0) pool_->Wait();
+}
 
 void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   const PixelState& s = b.state;
@@ -103,92 +105,122 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
-  size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  const size_t count = indices.size() / per;
-  if (count == 0 || Empty(s.scissor)) return;
-  const Pipeline pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
-  if (!pool_) {
-    Batch b{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}};
-    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
-    vertices = std::move(b.vertices);
-    indices = std::move(b.indices);
-    return;
-  }
-  queue_.push_back(Batch{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}});
-  vertices.clear();
-  indices.clear();
-  if (!spare_vertices_.empty()) {
-    vertices.swap(spare_vertices_.back());
-    spare_vertices_.pop_back();
-  }
-  if (!spare_indices_.empty()) {
-    indices.swap(spare_indices_.back());
-    spare_indices_.pop_back();
-  }
+Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
+  // Shaded at once, every batch can use the same storage.
+  if (!pool_) used_ = 0;
+  if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+  Batch& b = *batches_[used_++];
+  b.kind = kind;
+  b.state = s;
+  b.maker = nullptr;
+  b.count = 0;
+  b.rects.clear();
+  b.clear = {};
+  b.pixels = 0;
+  return b;
 }
 
-void Renderer::SetUpAll() {
-  // Chunks of the frame's primitives, batch by batch.
-  struct Chunk {
-    uint32_t batch;
-    size_t first, last;
-  };
-  std::vector<Chunk> chunks;
-  size_t total = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    b.bounds.resize(b.count);
-    if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
-    for (size_t first = 0; first < b.count; first += kSetupChunk)
-      chunks.push_back({bi, first, std::min(b.count, first + kSetupChunk)});
-    total += b.count;
+void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
+  if (indices.size() < Corners(kind) || Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
-  auto set_up = [&](int c) {
-    Batch& b = queue_[chunks[(size_t)c].batch];
-    for (size_t i = chunks[(size_t)c].first; i < chunks[(size_t)c].last; ++i) b.bounds[i] = Bounds(b, i);
-  };
-  // The main thread has drawn the frame's vertices alone; the workers share
-  // this part.
-  if (total < kThreadedSetups) {
-    for (int c = 0; c < (int)chunks.size(); ++c) set_up(c);
-  } else {
-    std::function<void(int)> job = set_up;
-    pool_->Run((int)chunks.size(), job);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+  // The caller keeps its own storage.
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+}
+
+void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker) {
+  if (Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.maker = &maker;
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
+  maker.Make(b.vertices, b.indices);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+}
+
+void Renderer::Prepare(void* batch) {
+  Batch& b = *static_cast<Batch*>(batch);
+  if (b.maker) {
+    b.maker->Make(b.vertices, b.indices);
+    b.maker = nullptr;
+  }
+  if (b.kind != Primitive::kClear) b.count = b.indices.size() / Corners(b.kind);
+  b.pipeline = b.kind == Primitive::kTriangles ? ChoosePipeline(b.state) : Pipeline{};
+  SetUp(b);
+  Bin(b);
+}
+
+void Renderer::SetUp(Batch& b) {
+  b.bounds.resize(b.count);
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
+  long pixels = 0;
+  for (size_t i = 0; i < b.count; ++i) {
+    const Rect r = Bounds(b, i);
+    b.bounds[i] = r;
+    if (!Empty(r)) pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
+  }
+  b.pixels = pixels;
+}
+
+void Renderer::Bin(Batch& b) {
+  b.tiles_x = std::max(0, (b.state.scissor.x1 + kTile - 1) / kTile);
+  b.tiles_y = std::max(0, (b.state.scissor.y1 + kTile - 1) / kTile);
+  const size_t tiles = (size_t)b.tiles_x * (size_t)b.tiles_y;
+  // Counted first, then placed: the items of a tile keep the batch's order.
+  b.bin_first.assign(tiles + 1, 0);
+  auto each_tile = [&](const Rect& r, auto&& f) {
+    const int tx0 = std::max(r.x0, 0) / kTile, tx1 = std::min((r.x1 - 1) / kTile, b.tiles_x - 1);
+    const int ty0 = std::max(r.y0, 0) / kTile, ty1 = std::min((r.y1 - 1) / kTile, b.tiles_y - 1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) f((size_t)ty * (size_t)b.tiles_x + (size_t)tx);
+  };
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { ++b.bin_first[t + 1]; });
+  for (size_t t = 0; t < tiles; ++t) b.bin_first[t + 1] += b.bin_first[t];
+  b.bin_items.resize(b.bin_first[tiles]);
+  b.bin_fill.assign(b.bin_first.begin(), b.bin_first.end() - 1);
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { b.bin_items[b.bin_fill[t]++] = (uint32_t)i; });
 }
 
 void Renderer::Flush() {
-  if (queue_.empty()) return;
-  // Bin every primitive of the frame into tiles of the target, in order.
-  int width = 0, height = 0;
-  for (const Batch& b : queue_) {
-    width = std::max(width, b.state.scissor.x1);
-    height = std::max(height, b.state.scissor.y1);
+  ++flushes_;
+  if (!pool_ || used_ == 0) {
+    used_ = 0;
+    return;
   }
-  int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
-  // The bins keep their room from frame to frame: no allocations once warm.
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
-  if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
-  for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
-  SetUpAll();
+  // Every batch made, set up and binned first.
+  pool_->Wait();
+  int tiles_x = 0, tiles_y = 0;
   long pixels = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    for (size_t i = 0; i < b.count; ++i) {
-      const Rect& r = b.bounds[i];
-      if (Empty(r)) continue;
-      pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
-      int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
-      int ty0 = std::max(r.y0, 0) / kTile, ty1 = (r.y1 - 1) / kTile;
-      for (int ty = ty0; ty <= ty1 && ty < tiles_y; ++ty)
-        for (int tx = tx0; tx <= tx1 && tx < tiles_x; ++tx) bins[(size_t)ty * tiles_x + tx].push_back({bi, (uint32_t)i});
-    }
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    tiles_x = std::max(tiles_x, b.tiles_x);
+    tiles_y = std::max(tiles_y, b.tiles_y);
+    pixels += b.pixels;
   }
   auto shade_tile = [&](int t) {
-    int tx = t % tiles_x, ty = t / tiles_x;
-    Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
-    for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
+    const int tx = t % tiles_x, ty = t / tiles_x;
+    const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+    for (size_t bi = 0; bi < used_; ++bi) {
+      const Batch& b = *batches_[bi];
+      if (tx >= b.tiles_x || ty >= b.tiles_y) continue;
+      const size_t bt = (size_t)ty * (size_t)b.tiles_x + (size_t)tx;
+      for (uint32_t k = b.bin_first[bt]; k < b.bin_first[bt + 1]; ++k) Shade(b, b.bin_items[k], tile);
+    }
   };
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
@@ -198,11 +230,7 @@ void Renderer::Flush() {
     pool_->Run(tiles, job);
     ++g_threaded_flushes;
   }
-  for (Batch& b : queue_) {
-    if (b.vertices.capacity()) spare_vertices_.push_back(std::move(b.vertices));
-    if (b.indices.capacity()) spare_indices_.push_back(std::move(b.indices));
-  }
-  queue_.clear();
+  used_ = 0;
 }
 
 void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {
@@ -232,20 +260,29 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
-  b.state.target = t;
-  b.state.scissor = scissor;
+  const ClearValues values{color, argb, depth, z, stencil, sv};
+  if (!pool_) {
+    for (DWORD i = 0; i < count; ++i) {
+      Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
+      if (!Empty(r)) ClearRect(t, r, values);
+    }
+    return;
+  }
+  PixelState s;
+  s.target = t;
+  s.scissor = scissor;
+  Batch& b = NextBatch(Primitive::kClear, s);
+  b.clear = values;
   for (DWORD i = 0; i < count; ++i) {
     Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
     if (!Empty(r)) b.rects.push_back(r);
   }
   b.count = b.rects.size();
-  if (b.count == 0) return;
-  if (!pool_) {
-    for (const Rect& r : b.rects) ClearRect(t, r, b.clear);
+  if (b.count == 0) {
+    --used_;
     return;
   }
-  queue_.push_back(std::move(b));
+  pool_->Post(&Renderer::Prepare, &b);
 }
 
 }  // namespace platform::d3d8::raster
