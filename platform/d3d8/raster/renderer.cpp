@@ -1,9 +1,12 @@
 #include "d3d8/raster/renderer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "d3d8/format.h"
@@ -31,15 +34,104 @@ bool Empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
 std::atomic<long> g_threaded_flushes{0};
 
+// A tile's colour and depth while its primitives are shaded. A frame's
+// buffers are larger than the caches, and a clear in place has the processor
+// read every line it then overwrites: kept here instead, the tile is
+// cleared and shaded in the nearest cache and written out once, by stores
+// that go around the caches.
+struct TileStore {
+  alignas(64) uint32_t color[kTile * kTile];
+  alignas(64) float depth[kTile * kTile];
+};
+
+TileStore& ThreadTileStore() {
+  thread_local std::unique_ptr<TileStore> store;
+  if (!store) store = std::make_unique<TileStore>();
+  return *store;
+}
+
+bool Wide(const Target& t) { return t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8; }
+
+// Whether primitives into a draw into b's colour or depth.
+bool Touches(const Target& a, const Target& b) {
+  return a.color == b.color || (a.depth && a.depth == b.depth) || (a.stencil && a.stencil == b.stencil);
+}
+
+// This thread's tile store as a target that takes the real one's
+// coordinates over the tile's area.
+Target KeptTarget(const Target& real, const Rect& area) {
+  TileStore& store = ThreadTileStore();
+  Target t = real;
+  const size_t origin = (size_t)area.y0 * kTile + (size_t)area.x0;
+  t.color = reinterpret_cast<uint8_t*>(store.color) - origin * 4;
+  t.pitch = kTile * 4;
+  t.depth = real.depth ? store.depth - origin : nullptr;
+  t.stencil = nullptr;
+  t.width = kTile;
+  return t;
+}
+
+// Copies n bytes (a multiple of 4); streamed: by stores around the caches.
+void CopyRow(uint8_t* dst, const uint8_t* src, size_t n, bool streamed) {
+  if (!streamed) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  auto word = [](const uint8_t* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  for (; n >= 4 && (reinterpret_cast<uintptr_t>(dst) & 15); n -= 4, dst += 4, src += 4)
+    _mm_stream_si32(reinterpret_cast<int*>(dst), word(src));
+  for (; n >= 16; n -= 16, dst += 16, src += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+  for (; n >= 4; n -= 4, dst += 4, src += 4) _mm_stream_si32(reinterpret_cast<int*>(dst), word(src));
+}
+
+// The kept tile's area back into the real target.
+void WriteBack(const Target& kept, const Target& real, const Rect& area, bool streamed) {
+  const size_t w = (size_t)(area.x1 - area.x0);
+  for (int y = area.y0; y < area.y1; ++y) {
+    CopyRow(real.color + (size_t)y * real.pitch + (size_t)area.x0 * 4,
+            kept.color + (size_t)y * kept.pitch + (size_t)area.x0 * 4, w * 4, streamed);
+    if (real.depth)
+      CopyRow(reinterpret_cast<uint8_t*>(real.depth + (size_t)y * real.width + (size_t)area.x0),
+              reinterpret_cast<const uint8_t*>(kept.depth + (size_t)y * kept.width + (size_t)area.x0), w * 4,
+              streamed);
+  }
+}
+
 }  // namespace
 
 long ThreadedFlushCount() { return g_threaded_flushes.load(); }
+
+// Whether a tile starts with a clear of all its colour and depth, so that it
+// can be kept from there on; area is its part of the target.
+bool Renderer::OpensKeptTile(const Batch& b, size_t i, const Rect& tile, Rect* area) {
+  const Target& t = b.state.target;
+  if (b.kind != Primitive::kClear || !b.clear.color || !Wide(t) || (t.depth && !b.clear.depth)) return false;
+  *area = Intersect(tile, {0, 0, (int)t.width, (int)t.height});
+  const Rect r = Intersect(b.rects[i], tile);
+  return !Empty(*area) && r.x0 == area->x0 && r.y0 == area->y0 && r.x1 == area->x1 && r.y1 == area->y1;
+}
+
+// Whether a batch into the kept target can be shaded into its tile store:
+// clears, and solid triangles on lanes without the stencil (whose per-pixel
+// path reads the state's target).
+bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
+  const Target& t = b.state.target;
+  if (t.color != kept_of.color || t.depth != kept_of.depth || t.pitch != kept_of.pitch) return false;
+  if (b.kind == Primitive::kClear) return true;
+  return b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID && !b.setups.empty() &&
+         !b.pipeline.per_pixel && b.pipeline.lane_write;
+}
 
 Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
 Renderer::~Renderer() = default;
 
-void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
+void Renderer::Shade(const Batch& b, size_t i, const Rect& clip, const Target& target) {
   const PixelState& s = b.state;
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
@@ -48,7 +140,15 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   switch (b.kind) {
     case Primitive::kClear:
       r = Intersect(r, b.rects[i]);
-      if (!Empty(r)) ClearRect(s.target, r, b.clear);
+      if (Empty(r)) return;
+      ClearRect(target, r, b.clear);
+      // A tile's copy has no stencil: that is cleared where it is.
+      if (b.clear.stencil && target.stencil != s.target.stencil) {
+        ClearValues stencil_only;
+        stencil_only.stencil = true;
+        stencil_only.s = b.clear.s;
+        ClearRect(s.target, r, stencil_only);
+      }
       return;
     case Primitive::kPoints:
       RasterPoint(s, v[idx[i]], r);
@@ -72,7 +172,7 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     return;
   }
   if (!b.setups.empty())
-    RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
+    RasterTriangle(s, target, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
   else
     RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], r);
 }
@@ -110,7 +210,7 @@ void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, I
   const Pipeline pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
   if (!pool_) {
     Batch b{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}};
-    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
     vertices = std::move(b.vertices);
     indices = std::move(b.indices);
     return;
@@ -187,8 +287,7 @@ void Renderer::Flush() {
   }
   auto shade_tile = [&](int t) {
     int tx = t % tiles_x, ty = t / tiles_x;
-    Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
-    for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
+    ShadeTile(queue_, bins[(size_t)t], {tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile});
   };
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
@@ -203,6 +302,36 @@ void Renderer::Flush() {
     if (b.indices.capacity()) spare_indices_.push_back(std::move(b.indices));
   }
   queue_.clear();
+}
+
+void Renderer::ShadeTile(const std::vector<Batch>& queue, const std::vector<std::pair<uint32_t, uint32_t>>& bin,
+                         const Rect& tile) {
+  size_t k = 0;
+  Rect area{};
+  const Target* real = nullptr;  // the target whose colour and depth the tile keeps
+  Target kept;
+  if (!bin.empty() && OpensKeptTile(queue[bin[0].first], bin[0].second, tile, &area)) {
+    real = &queue[bin[0].first].state.target;
+    kept = KeptTarget(*real, area);
+  }
+  for (; k < bin.size(); ++k) {
+    const Batch& b = queue[bin[k].first];
+    if (real && Touches(b.state.target, *real)) {
+      if (Keepable(b, *real)) {
+        Shade(b, bin[k].second, tile, kept);
+        continue;
+      }
+      // Drawn another way: from here on in the target itself.
+      WriteBack(kept, *real, area, false);
+      real = nullptr;
+    }
+    Shade(b, bin[k].second, tile, b.state.target);
+  }
+  if (real) {
+    WriteBack(kept, *real, area, true);
+    // The streamed stores are seen by every thread before the tile is done.
+    _mm_sfence();
+  }
 }
 
 void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {

@@ -73,7 +73,13 @@ class Renderer {
   // Every queued primitive's bounds (and set-up triangle).
   void SetUpAll();
   static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
-  static void Shade(const Batch& b, size_t primitive, const Rect& clip);
+  // Into `target`: the batch's, or a tile's copy of its colour and depth.
+  static void Shade(const Batch& b, size_t primitive, const Rect& clip, const Target& target);
+  static bool OpensKeptTile(const Batch& b, size_t primitive, const Rect& tile, Rect* area);
+  static bool Keepable(const Batch& b, const Target& kept_of);
+  // One tile's primitives, in order.
+  static void ShadeTile(const std::vector<Batch>& queue, const std::vector<std::pair<uint32_t, uint32_t>>& bin,
+                        const Rect& tile);
   // Sets up a solid triangle on the way; its setups must have room.
   static Rect Bounds(Batch& b, size_t primitive);
 
