@@ -27,29 +27,25 @@ std::string GridFile(int side) {
       s += line;
     }
   s[s.size() - 2] = ';';
-  const int faces = 2 * (side - 1) * (side - 1);
-  s += std::to_string(faces) + ";\n";
-  for (int y = 0; y + 1 < side; ++y)
-    for (int x = 0; x + 1 < side; ++x) {
-      int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-      std::snprintf(line, sizeof line, "3;%d,%d,%d;,\n3;%d,%d,%d;,\n", a, c, b, b, c, d);
-      s += line;
-    }
-  s[s.size() - 2] = ';';
+  // The faces, once for the positions and once for the normals.
+  auto append_faces = [&] {
+    s += std::to_string(2 * (side - 1) * (side - 1)) + ";\n";
+    for (int y = 0; y + 1 < side; ++y)
+      for (int x = 0; x + 1 < side; ++x) {
+        int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+        std::snprintf(line, sizeof line, "3;%d,%d,%d;,\n3;%d,%d,%d;,\n", a, c, b, b, c, d);
+        s += line;
+      }
+    s[s.size() - 2] = ';';
+  };
+  append_faces();
   s += "MeshNormals {\n" + std::to_string(side * side) + ";\n";
   for (int i = 0; i < side * side; ++i) {
     std::snprintf(line, sizeof line, "%.6f;%.6f;%.6f;,\n", 0.0f, 1.0f, coord(i) - 0.5f);
     s += line;
   }
   s[s.size() - 2] = ';';
-  s += std::to_string(faces) + ";\n";
-  for (int y = 0; y + 1 < side; ++y)
-    for (int x = 0; x + 1 < side; ++x) {
-      int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-      std::snprintf(line, sizeof line, "3;%d,%d,%d;,\n3;%d,%d,%d;,\n", a, c, b, b, c, d);
-      s += line;
-    }
-  s[s.size() - 2] = ';';
+  append_faces();
   s += "}\nMeshTextureCoords {\n" + std::to_string(side * side) + ";\n";
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {

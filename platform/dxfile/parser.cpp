@@ -11,8 +11,9 @@
 #include <unordered_map>
 
 #include "backend/inflate.h"
+#include "dxfile/binary_lexer.h"
 #include "dxfile/document.h"
-#include "dxfile/lexers.h"
+#include "dxfile/text_lexer.h"
 
 namespace platform::dxfile {
 namespace {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dxfile/token.h"
 #include "platform/win32.h"
 
 namespace platform::dxfile {
@@ -17,15 +18,15 @@ namespace platform::dxfile {
 // The primitive member types, numbered as the binary encoding's tokens.
 enum class Primitive : uint16_t {
   kTemplate = 0,  // a member whose type is another template
-  kWord = 40,
-  kDword = 41,
-  kFloat = 42,
-  kDouble = 43,
-  kChar = 44,
-  kUchar = 45,
-  kSword = 46,
-  kSdword = 47,
-  kString = 49,
+  kWord = static_cast<uint16_t>(Tok::kWord),
+  kDword = static_cast<uint16_t>(Tok::kDword),
+  kFloat = static_cast<uint16_t>(Tok::kFloat),
+  kDouble = static_cast<uint16_t>(Tok::kDouble),
+  kChar = static_cast<uint16_t>(Tok::kChar),
+  kUchar = static_cast<uint16_t>(Tok::kUchar),
+  kSword = static_cast<uint16_t>(Tok::kSword),
+  kSdword = static_cast<uint16_t>(Tok::kSdword),
+  kString = static_cast<uint16_t>(Tok::kLpstr),
 };
 
 // Packed bytes of one value of a primitive type.
