@@ -29,6 +29,9 @@ bool SdlVideo::Start() {
 }
 
 SdlVideo::~SdlVideo() {
+  // The server is done with the frames before their windows go.
+  frames_.reset();
+  if (scaled_) SDL_FreeSurface(scaled_);
   for (auto& w : windows_) SDL_DestroyWindow(w.second);
 }
 
@@ -43,11 +46,16 @@ uint32_t SdlVideo::CreateWindow(const std::string& title, int x, int y, int w, i
   uint32_t id = SDL_GetWindowID(window);
   windows_[id] = window;
   real_[id] = {X11WindowOf(window), w, h};
+  if (!frames_tried_ && real_[id].x11.display) {
+    frames_tried_ = true;
+    frames_ = X11Frames::Open(real_[id].x11.display);
+  }
   return id;
 }
 
 uint32_t SdlVideo::DestroyWindow(uint32_t id) {
   if (SDL_Window* w = Find(id)) {
+    if (frames_ && real_[id].x11.display) frames_->Forget(real_[id].x11.window);
     SDL_DestroyWindow(w);
     windows_.erase(id);
     real_.erase(id);
@@ -135,15 +143,42 @@ bool SdlVideo::Raise(uint32_t id) {
 void SdlVideo::Present(uint32_t id, const uint32_t* pixels, int w, int h) {
   SDL_Window* win = Find(id);
   if (!win || !pixels || w <= 0 || h <= 0) return;
+  // Where the window manager did not do what SDL asked of it (full screen on
+  // a bare X server), the window's real size is not SDL's: the frame is
+  // scaled to what the window really shows.
+  const RealWindow& real = real_[id];
+  if (frames_ && real.x11.display) {
+    const int shown_w = real.w > 0 ? real.w : w, shown_h = real.h > 0 ? real.h : h;
+    const uint32_t* shown = shown_w == w && shown_h == h ? pixels : Scaled(pixels, w, h, shown_w, shown_h);
+    if (shown && frames_->Show(real.x11.window, shown, shown_w, shown_h)) return;
+  }
+  ShowThroughSurface(win, real, pixels, w, h);
+}
+
+const uint32_t* SdlVideo::Scaled(const uint32_t* pixels, int w, int h, int shown_w, int shown_h) {
+  if (!scaled_ || scaled_->w != shown_w || scaled_->h != shown_h) {
+    if (scaled_) SDL_FreeSurface(scaled_);
+    scaled_ = SDL_CreateRGBSurfaceWithFormat(0, shown_w, shown_h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!scaled_) return nullptr;
+  }
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_RGB888);
+  if (!src) return nullptr;
+  SDL_BlitScaled(src, nullptr, scaled_, nullptr);
+  SDL_FreeSurface(src);
+  // The frame's pixels are read as rows shown_w apart.
+  if (scaled_->pitch != shown_w * 4) return nullptr;
+  return static_cast<const uint32_t*>(scaled_->pixels);
+}
+
+void SdlVideo::ShowThroughSurface(SDL_Window* win, const RealWindow& real, const uint32_t* pixels, int w, int h) {
   SDL_Surface* dst = SDL_GetWindowSurface(win);
   if (!dst) return;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32,
                                                         w * 4, SDL_PIXELFORMAT_RGB888);
   if (!src) return;
-  // Where the window manager did not do what SDL asked of it (full screen on
-  // a bare X server), SDL's surface is larger than the window: the frame
-  // goes into the part the window really shows.
-  const RealWindow& real = real_[id];
+  // SDL's surface may be larger than the window: the frame goes into the
+  // part the window really shows.
   SDL_Rect to = {0, 0, real.w > 0 ? std::min(real.w, dst->w) : dst->w, real.h > 0 ? std::min(real.h, dst->h) : dst->h};
   if (to.w == w && to.h == h)
     SDL_BlitSurface(src, nullptr, dst, nullptr);

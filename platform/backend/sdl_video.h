@@ -1,12 +1,16 @@
 // The window system over SDL2: one SDL window per platform window, its pixels
-// shown through the window surface (no GPU needed).
+// shown in shared-memory images of the X server's (x11_frames.h) or, where
+// there are none, through SDL's window surface (no GPU needed either way).
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "backend/video.h"
+#include "backend/x11_frames.h"
 #include "backend/x11_window.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -56,10 +60,17 @@ class SdlVideo : public Video {
     int w = 0, h = 0;
   };
   bool RealResize(const SDL_Event& in, Event* out);
+  // w x h pixels scaled to the window's shown size, for a window that shows
+  // more or fewer pixels than the frame has.
+  const uint32_t* Scaled(const uint32_t* pixels, int w, int h, int shown_w, int shown_h);
+  void ShowThroughSurface(SDL_Window* win, const RealWindow& real, const uint32_t* pixels, int w, int h);
 
   std::map<uint32_t, SDL_Window*> windows_;
   std::map<uint32_t, RealWindow> real_;
   uint32_t wake_event_ = 0;
+  std::unique_ptr<X11Frames> frames_;  // null: no X server, or no shared memory with it
+  bool frames_tried_ = false;
+  SDL_Surface* scaled_ = nullptr;
 };
 
 }  // namespace platform::backend

@@ -1,7 +1,8 @@
 // Real windows on an X server of the test's own, worked with xdotool as a
 // person would: keys reach DirectInput and the window, the menu bar and the
 // context menu take the mouse and the keyboard, a message box and a dialog
-// answer their buttons, and GetMessageA sleeps until something arrives.
+// answer their buttons, GetMessageA sleeps until something arrives, and
+// presented frames are what the window shows.
 // Skipped when Xvfb, xdotool or xwd is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -199,6 +200,57 @@ TEST_F(RealWindow, TheDialogsCancelButtonEndsItWithIdCancel) {
   Click(d, 410, 60);
   int code = 0;
   EXPECT_EQ(Finish(&code), "command 2\nresult 2\n");
+  EXPECT_EQ(code, 0);
+}
+
+// The frame helper's pattern.
+uint32_t Pattern(int x, int y, int seed) {
+  return static_cast<uint32_t>((x * 7 + seed * 50) & 0xFF) << 16 | static_cast<uint32_t>((y * 5 + seed * 90) & 0xFF) << 8 |
+         static_cast<uint32_t>((x ^ y) & 0xFF);
+}
+
+// Client pixels (below the 20-pixel menu bar) that differ from `want`.
+template <typename Want>
+int Wrong(const XvfbSession::Image& img, int w, int h, Want want) {
+  if (img.width != w || img.height != h + 20) return w * h;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) wrong += (img.At(x, y + 20) & 0xFFFFFF) != want(x, y);
+  return wrong;
+}
+
+TEST_F(RealWindow, TheLastFramePresentedIsWhatTheWindowShowsPixelForPixel) {
+  const std::string next = out_ + ".next";
+  ASSERT_TRUE(Start((std::string(VANTRELL_XVFB_FRAME_HELPER) + " " + next).c_str()));
+  const std::string w = Window("vantrell-xvfb-frame");
+  ASSERT_FALSE(w.empty());
+  // Two frames were presented: the second is shown, under the menu bar.
+  XvfbSession::Image img;
+  int wrong = -1;
+  for (int waited = 0; waited < 3000 && wrong != 0; waited += 100) {
+    if (waited) Sleep(100);
+    img = x_.Capture(w);
+    wrong = Wrong(img, 320, 240, [](int x, int y) { return Pattern(x, y, 2); });
+  }
+  EXPECT_EQ(wrong, 0) << img.width << " x " << img.height;
+  if (img.height >= 20) {
+    int bar_pattern = 0;
+    for (int x = 0; x < 320; ++x) bar_pattern += (img.At(x, 10) & 0xFFFFFF) == Pattern(x, 0, 2);
+    EXPECT_LT(bar_pattern, 10) << "the menu bar was drawn over";
+  }
+  // Smaller, then one plain frame: it fills the new client area.
+  std::fclose(std::fopen(next.c_str(), "w"));
+  for (int waited = 0; waited < 5000 && Printed().find("RESIZED") == std::string::npos; waited += 50) Sleep(50);
+  wrong = -1;
+  for (int waited = 0; waited < 3000 && wrong != 0; waited += 100) {
+    if (waited) Sleep(100);
+    img = x_.Capture(w);
+    wrong = Wrong(img, 200, 150, [](int, int) { return 0x336699u; });
+  }
+  EXPECT_EQ(wrong, 0) << img.width << " x " << img.height;
+  std::remove(next.c_str());
+  int code = 0;
+  Finish(&code);
   EXPECT_EQ(code, 0);
 }
 
