@@ -43,6 +43,111 @@ float Clamp01(float v) {
 
 }  // namespace
 
+namespace {
+
+// Coordinates and radii within +-1e18: step lengths of such records are
+// finite (the fast distances of differences up to 2e18).
+constexpr float kStepsBounded = 1.0e18f;
+
+bool StepsBounded(const CollisionRecord& a, const CollisionRecord& b) {
+  using float4::Abs;
+  const Float4 limit = float4::Splat(kStepsBounded);
+  const Int4 within = (Abs(float4::Load(&a.m_vEnd.x)) <= limit) & (Abs(float4::Load(&a.m_vStart.x)) <= limit) &
+                      (Abs(float4::Load(&b.m_vEnd.x)) <= limit) & (Abs(float4::Load(&b.m_vStart.x)) <= limit);
+  return float4::All(within);
+}
+
+// The swept test of two spheres. kScoreSignOnly is for the pass's body
+// level, which asks only whether the score is above 0: a pair that touches
+// then gets rs - d for its score, which is above 0 exactly when the full
+// score is, without the two step lengths. At the end of the step the full
+// score is rs - d itself; before it, it adds (stepA + stepB) * omt to
+// 2 (rs - d), and with coordinates within kStepsBounded the steps are finite
+// and not negative, and omt lies in [0, 1] unless it is not a number.
+template <bool kScoreSignOnly>
+void SweptSpheres(CollisionCandidate* c, int topLevel) {
+  const CollisionRecord* a = c->m_pRecA;
+  const CollisionRecord* b = c->m_pRecB;
+  const float rs = a->m_fRadius + b->m_fRadius;
+  if (rs > 5000.0f) {
+    ErrorPrompt(132);
+    return;
+  }
+
+  // A resting pair: neither moved in x and z.
+  if (a->m_vStart.x == a->m_vEnd.x && a->m_vStart.z == a->m_vEnd.z && b->m_vStart.x == b->m_vEnd.x &&
+      b->m_vStart.z == b->m_vEnd.z) {
+    float score = rs - FastDistance(&a->m_vEnd, &b->m_vEnd);
+    if (score < 0.0f) {
+      c->m_fScore = 0.0f;
+    } else {
+      c->m_fScore = score;
+      c->m_fStepA = 0.0f;
+      c->m_fStepB = 0.0f;
+    }
+    return;
+  }
+
+  const float dS = SquaredDistanceXZ(a->m_vStart.x, a->m_vStart.z, b->m_vStart.x, b->m_vStart.z);
+  const float dE = SquaredDistanceXZ(a->m_vEnd.x, a->m_vEnd.z, b->m_vEnd.x, b->m_vEnd.z);
+  const float dM = SquaredDistanceXZ((a->m_vStart.x + a->m_vEnd.x) / 2.0f, (a->m_vStart.z + a->m_vEnd.z) / 2.0f,
+                                     (b->m_vStart.x + b->m_vEnd.x) / 2.0f, (b->m_vStart.z + b->m_vEnd.z) / 2.0f);
+  const bool closing = dE - dS <= 0.0f;
+  // The quarter point lies a quarter of the way from the start for a closing
+  // pair, from the end for an opening one.
+  const D3DXVECTOR3& aNear = closing ? a->m_vStart : a->m_vEnd;
+  const D3DXVECTOR3& aFar = closing ? a->m_vEnd : a->m_vStart;
+  const D3DXVECTOR3& bNear = closing ? b->m_vStart : b->m_vEnd;
+  const D3DXVECTOR3& bFar = closing ? b->m_vEnd : b->m_vStart;
+  const float dQ = SquaredDistanceXZ((3.0f * aNear.x + aFar.x) / 4.0f, (3.0f * aNear.z + aFar.z) / 4.0f,
+                                     (3.0f * bNear.x + bFar.x) / 4.0f, (3.0f * bNear.z + bFar.z) / 4.0f);
+  const float den = (closing ? dS : dE) - dQ;
+  const float ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
+
+  // The cubic maps the ratio back to the moment of closest approach.
+  const float y = (ratio - 0.333958f) * 1.31466f;
+  const float u = (y * y * y - y / 4.0f) * 2.2f + y + 0.5f;
+  if (closing) {
+    c->m_fT = u;
+    c->m_fOneMinusT = 1.0f - u;
+  } else {
+    if (!topLevel && u > 0.99f) {
+      c->m_fScore = -3.0f;  // moving apart, closest at the very start
+      return;
+    }
+    c->m_fT = 1.0f - u;
+    c->m_fOneMinusT = u;
+  }
+  c->m_fT = Clamp01(c->m_fT);
+  c->m_fOneMinusT = Clamp01(c->m_fOneMinusT);
+
+  const float t = c->m_fT, omt = c->m_fOneMinusT;
+  const float offX = (a->m_vStart.x * omt + a->m_vEnd.x * t) - (b->m_vStart.x * omt + b->m_vEnd.x * t);
+  const float offZ = (a->m_vStart.z * omt + a->m_vEnd.z * t) - (b->m_vStart.z * omt + b->m_vEnd.z * t);
+  const float d = FastLength(offX, offZ, 0.0f);
+  if (d >= rs) {
+    c->m_fScore = -4.0f;
+    return;
+  }
+  c->m_fDistance = d;
+  if constexpr (kScoreSignOnly) {
+    if (t >= 1.0f || (omt == omt && StepsBounded(*a, *b))) {
+      c->m_fScore = rs - d;
+      return;
+    }
+  }
+  c->m_fStepA = FastDistance(&a->m_vEnd, &a->m_vStart);
+  c->m_fStepB = FastDistance(&b->m_vEnd, &b->m_vStart);
+  if (t >= 1.0f)
+    c->m_fScore = rs - d;
+  else
+    c->m_fScore = 2.0f * (rs - d) + (c->m_fStepA + c->m_fStepB) * omt;
+}
+
+}  // namespace
+
+void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<false>(c, topLevel); }
+
 void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
                               int topLevel) {
   work->m_fScore = 0.0f;
@@ -55,7 +160,12 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
   work->m_pRecB = b;
 
   if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
-    if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) TestSphereSphere(work, topLevel, 0);
+    if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) {
+      if (topLevel)
+        SweptSpheres<true>(work, topLevel);
+      else
+        SweptSpheres<false>(work, topLevel);
+    }
   } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
              (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
     TestSphereWall(work, topLevel);
@@ -153,79 +263,6 @@ void CollisionWorld::DetectAndResolve() {
     }
   }
   m_bPassRunning = false;
-}
-
-void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) {
-  const CollisionRecord* a = c->m_pRecA;
-  const CollisionRecord* b = c->m_pRecB;
-  const float rs = a->m_fRadius + b->m_fRadius;
-  if (rs > 5000.0f) {
-    ErrorPrompt(132);
-    return;
-  }
-
-  // A resting pair: neither moved in x and z.
-  if (a->m_vStart.x == a->m_vEnd.x && a->m_vStart.z == a->m_vEnd.z && b->m_vStart.x == b->m_vEnd.x &&
-      b->m_vStart.z == b->m_vEnd.z) {
-    float score = rs - FastDistance(&a->m_vEnd, &b->m_vEnd);
-    if (score < 0.0f) {
-      c->m_fScore = 0.0f;
-    } else {
-      c->m_fScore = score;
-      c->m_fStepA = 0.0f;
-      c->m_fStepB = 0.0f;
-    }
-    return;
-  }
-
-  const float dS = SquaredDistanceXZ(a->m_vStart.x, a->m_vStart.z, b->m_vStart.x, b->m_vStart.z);
-  const float dE = SquaredDistanceXZ(a->m_vEnd.x, a->m_vEnd.z, b->m_vEnd.x, b->m_vEnd.z);
-  const float dM = SquaredDistanceXZ((a->m_vStart.x + a->m_vEnd.x) / 2.0f, (a->m_vStart.z + a->m_vEnd.z) / 2.0f,
-                                     (b->m_vStart.x + b->m_vEnd.x) / 2.0f, (b->m_vStart.z + b->m_vEnd.z) / 2.0f);
-  const bool closing = dE - dS <= 0.0f;
-  // The quarter point lies a quarter of the way from the start for a closing
-  // pair, from the end for an opening one.
-  const D3DXVECTOR3& aNear = closing ? a->m_vStart : a->m_vEnd;
-  const D3DXVECTOR3& aFar = closing ? a->m_vEnd : a->m_vStart;
-  const D3DXVECTOR3& bNear = closing ? b->m_vStart : b->m_vEnd;
-  const D3DXVECTOR3& bFar = closing ? b->m_vEnd : b->m_vStart;
-  const float dQ = SquaredDistanceXZ((3.0f * aNear.x + aFar.x) / 4.0f, (3.0f * aNear.z + aFar.z) / 4.0f,
-                                     (3.0f * bNear.x + bFar.x) / 4.0f, (3.0f * bNear.z + bFar.z) / 4.0f);
-  const float den = (closing ? dS : dE) - dQ;
-  const float ratio = den == 0.0f ? 999999.0f : (dQ - dM) / den;
-
-  // The cubic maps the ratio back to the moment of closest approach.
-  const float y = (ratio - 0.333958f) * 1.31466f;
-  const float u = (y * y * y - y / 4.0f) * 2.2f + y + 0.5f;
-  if (closing) {
-    c->m_fT = u;
-    c->m_fOneMinusT = 1.0f - u;
-  } else {
-    if (!topLevel && u > 0.99f) {
-      c->m_fScore = -3.0f;  // moving apart, closest at the very start
-      return;
-    }
-    c->m_fT = 1.0f - u;
-    c->m_fOneMinusT = u;
-  }
-  c->m_fT = Clamp01(c->m_fT);
-  c->m_fOneMinusT = Clamp01(c->m_fOneMinusT);
-
-  const float t = c->m_fT, omt = c->m_fOneMinusT;
-  const float offX = (a->m_vStart.x * omt + a->m_vEnd.x * t) - (b->m_vStart.x * omt + b->m_vEnd.x * t);
-  const float offZ = (a->m_vStart.z * omt + a->m_vEnd.z * t) - (b->m_vStart.z * omt + b->m_vEnd.z * t);
-  const float d = FastLength(offX, offZ, 0.0f);
-  if (d >= rs) {
-    c->m_fScore = -4.0f;
-    return;
-  }
-  c->m_fDistance = d;
-  c->m_fStepA = FastDistance(&a->m_vEnd, &a->m_vStart);
-  c->m_fStepB = FastDistance(&b->m_vEnd, &b->m_vStart);
-  if (t >= 1.0f)
-    c->m_fScore = rs - d;
-  else
-    c->m_fScore = 2.0f * (rs - d) + (c->m_fStepA + c->m_fStepB) * omt;
 }
 
 namespace {
