@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "d3d8/deferred_draw.h"
 #include "d3d8/device.h"
 #include "d3d8/primitives.h"
 #include "d3d8/vertex_batch.h"
@@ -47,18 +48,24 @@ struct VertexNumbers {
 // streams; each is read, transformed and projected once, before the
 // primitives are assembled, into its slot (its number - lo).
 struct DrawContext {
-  DrawContext(const DeviceState& s, const raster::PixelState& p, const VertexInput& in, const StreamView* st,
-              const VertexStage& vs, VertexNumbers numbers, DrawScratch& scratch)
-      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers), out(scratch.out), tris(scratch.tris) {}
+  DrawContext(const DeviceState* s, const raster::PixelState& p, const VertexInput& in, const StreamView* st,
+              const VertexStage& vs, VertexNumbers numbers, const D3DVIEWPORT8& v, raster::VertexList& o,
+              raster::IndexList& t)
+      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers), vp(v), out(o), tris(t) {}
 
-  const DeviceState& state;
+  // Null for a draw made later, which goes through a four-wide kernel and
+  // reads no more of the device's state.
+  const DeviceState* state;
   const raster::PixelState& ps;
   const VertexInput& input;
   const StreamView* streams;
   const VertexStage& stage;
   VertexNumbers number;
+  const D3DVIEWPORT8& vp;
   size_t lo = 0, hi = 0;
   bool all_in_range = false;  // every vertex number lies in lo..hi
+  const uint8_t* range = nullptr;  // vertex lo of stream 0, for the kernels
+  VertexKernel kernel = VertexKernel::kNone;
   VertexSlots slots{};
   // The screen vertices: one per slot, then those clipping makes.
   raster::VertexList& out;
@@ -145,7 +152,7 @@ void PassPretransformed(const DrawContext& c, const FetchedVertex& fv, ClipVerte
   if (fv.has_specular) std::memcpy(cv->a + kSpecular, fv.specular, 16);
   cv->a[raster::kFog] = fv.has_specular ? fv.specular[3] : 1.0f;
   for (int s = 0; s < c.ps.stage_count; ++s) {
-    UINT ti = c.state.stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    UINT ti = c.state->stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     if ((int)ti < fv.tex_count) {
       cv->a[kTexCoord + 2 * s] = fv.tex[ti][0];
       cv->a[kTexCoord + 2 * s + 1] = fv.tex[ti][1];
@@ -172,7 +179,7 @@ void ShadeDeclared(const DrawContext& c, size_t v, ClipVertex* cv) {
     return;
   }
   ShaderOutput so;
-  RunVertexShader(vs, regs, c.state.constants, &so);
+  RunVertexShader(vs, regs, c.state->constants, &so);
   std::memcpy(cv->clip, so.pos, 16);
   for (int i = 0; i < raster::kMaxAttributes; ++i) cv->a[i] = 0.0f;
   cv->a[raster::kFog] = so.fog[0];
@@ -181,7 +188,7 @@ void ShadeDeclared(const DrawContext& c, size_t v, ClipVertex* cv) {
     cv->a[kSpecular + i] = Sat(so.color[1][i]);
   }
   for (int s = 0; s < c.ps.stage_count; ++s) {
-    UINT ti = c.state.stage[s][D3DTSS_TEXCOORDINDEX] & 7;
+    UINT ti = c.state->stage[s][D3DTSS_TEXCOORDINDEX] & 7;
     cv->a[kTexCoord + 2 * s] = so.tex[ti][0];
     cv->a[kTexCoord + 2 * s + 1] = so.tex[ti][1];
   }
@@ -201,7 +208,7 @@ void StorePretransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
 void StoreTransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
   std::memcpy(c.slots.clip[slot], cv.clip, 16);
   c.slots.outcode[slot] = OutCode(cv.clip);
-  c.out[slot] = Project(cv, c.ps.attributes, c.state.viewport);
+  c.out[slot] = Project(cv, c.ps.attributes, c.vp);
 }
 
 // Every vertex of the slots (all of the range when slots is null) read,
@@ -209,8 +216,8 @@ void StoreTransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
 void ProcessVertices(DrawContext& c, const uint32_t* slots, size_t count) {
   if (!c.input.shader && !c.input.pretransformed) {
     const StreamView& s = c.streams[0];
-    TransformFvfVertices(c.stage, ChooseVertexKernel(c.stage, c.input.fvf), c.input.fvf, s.data, s.stride, c.lo,
-                         slots, count, c.ps.attributes, c.state.viewport, c.slots);
+    TransformFvfVertices(c.stage, c.kernel, c.input.fvf, c.range, s.stride, 0, slots, count, c.ps.attributes,
+                         c.vp, c.slots);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -270,9 +277,9 @@ void AssemblePointsAndLines(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
     ClipVertex a = c.Clip(s0), b = c.Clip(s1);
     if (!ClipLine(a, b, n)) continue;
     c.tris.push_back((uint32_t)c.out.size());
-    c.out.push_back(Project(a, n, c.state.viewport));
+    c.out.push_back(Project(a, n, c.vp));
     c.tris.push_back((uint32_t)c.out.size());
-    c.out.push_back(Project(b, n, c.state.viewport));
+    c.out.push_back(Project(b, n, c.vp));
   }
 }
 
@@ -324,11 +331,11 @@ inline void Keep(DrawContext& c, uint32_t s0, uint32_t s1, uint32_t s2) {
     ClipVertex a = c.Clip(s0), b = c.Clip(s1), d = c.Clip(s2);
     std::memcpy(b.a, a.a, sizeof(float) * kTexCoord);
     std::memcpy(d.a, a.a, sizeof(float) * kTexCoord);
-    ClipAndProject(a, b, d, n, c.state.viewport, c.out, c.tris);
+    ClipAndProject(a, b, d, n, c.vp, c.out, c.tris);
     return;
   }
   if ((code[s0] | code[s1] | code[s2]) != 0) {
-    ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), n, c.state.viewport, c.out, c.tris);
+    ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), n, c.vp, c.out, c.tris);
     return;
   }
   // Triangles near no area are left to the rasteriser's exact test.
@@ -357,7 +364,7 @@ void AssembleIndexedList(DrawContext& c, const Index* index, UINT count) {
       // made again after it.
       kept = (size_t)(w - c.tris.data());
       c.tris.resize(kept);
-      ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), c.ps.attributes, c.state.viewport, c.out, c.tris);
+      ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), c.ps.attributes, c.vp, c.out, c.tris);
       kept = c.tris.size();
       c.tris.resize(kept + (size_t)(count - t) * 3);
       w = c.tris.data() + kept;
@@ -391,7 +398,49 @@ void AssembleTriangles(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
   }
 }
 
+// Transforms the vertices the primitives use and assembles the primitives
+// into the context's lists.
+void MakePrimitives(DrawContext& c, DrawScratch& scratch, D3DPRIMITIVETYPE type, UINT count, UINT corners) {
+  const size_t range = c.hi - c.lo + 1;
+  // Sized, not cleared: every slot a primitive reads is written first.
+  scratch.clip.resize(range * 4);
+  scratch.outcode.resize(range);
+  c.out.resize(range);
+  c.tris.clear();
+  c.slots = {reinterpret_cast<float(*)[4]>(scratch.clip.data()), scratch.outcode.data(), c.out.data()};
+  ProcessUsedVertices(c, corners, scratch);
+  if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP)
+    AssemblePointsAndLines(c, type, count);
+  else
+    AssembleTriangles(c, type, count);
+}
+
 }  // namespace
+
+void DeferredDraw::Make(raster::VertexList& out, raster::IndexList& tris) {
+  VertexInput input;
+  input.fvf = layout;
+  StreamView streams[kStreams];
+  streams[0] = {vertices.data(), vertices.size(), stride};
+  const VertexNumbers number{indices.empty() ? nullptr : indices.data(), index_format, first, base};
+  DrawContext c(nullptr, ps, input, streams, stage, number, viewport, out, tris);
+  c.lo = lo;
+  c.hi = hi;
+  c.all_in_range = all_in_range;
+  c.range = vertices.data();
+  c.kernel = kernel;
+  MakePrimitives(c, scratch, type, count, PrimitiveVertexCount(type, count));
+}
+
+DeferredDraw& Device::NextDeferredDraw() {
+  // A flush has made every draw handed over before it.
+  if (renderer_->flushes() != deferred_flushes_) {
+    deferred_used_ = 0;
+    deferred_flushes_ = renderer_->flushes();
+  }
+  if (deferred_used_ == deferred_.size()) deferred_.push_back(std::make_unique<DeferredDraw>());
+  return *deferred_[deferred_used_++];
+}
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
                      D3DFORMAT index_format, UINT first, UINT base) {
@@ -406,32 +455,62 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
       !StreamCapacity(input, streams, &capacity))
     return D3DERR_INVALIDCALL;
 
-  raster::PixelState ps;
-  FillPixelState(ps);
-  VertexStage stage(state_, ps.stage_count);
-  DrawScratch& scratch = scratch_;
-  DrawContext c(state_, ps, input, streams, stage, {indices, index_format, first, base}, scratch);
-  UsedVertexRange(corners, c.number, capacity, &c.lo, &c.hi, &c.all_in_range);
-  if (c.lo >= capacity) return D3D_OK;
-  const size_t range = c.hi - c.lo + 1;
+  const VertexNumbers number{indices, index_format, first, base};
+  size_t lo, hi;
+  bool all_in_range;
+  UsedVertexRange(corners, number, capacity, &lo, &hi, &all_in_range);
+  if (lo >= capacity) return D3D_OK;
+  const size_t range = hi - lo + 1;
   if (range > kMaxVertexRange) return D3DERR_INVALIDCALL;
 
-  // Sized, not cleared: every slot a primitive reads is written first.
-  scratch.clip.resize(range * 4);
-  scratch.outcode.resize(range);
-  scratch.out.resize(range);
-  scratch.tris.clear();
-  c.slots = {reinterpret_cast<float(*)[4]>(scratch.clip.data()), scratch.outcode.data(), scratch.out.data()};
-  ProcessUsedVertices(c, corners, scratch);
+  raster::PixelState ps;
+  FillPixelState(ps);
+  stage_.Set(state_, ps.stage_count);
+  const VertexKernel kernel =
+      input.shader || input.pretransformed ? VertexKernel::kNone : ChooseVertexKernel(stage_, input.fvf);
+  const bool triangles = type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_LINESTRIP;
 
-  if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
-    AssemblePointsAndLines(c, type, count);
-    renderer_->Draw(type == D3DPT_POINTLIST ? raster::Primitive::kPoints : raster::Primitive::kLines, ps, scratch.out,
-                    scratch.tris);
-  } else {
-    AssembleTriangles(c, type, count);
-    renderer_->Draw(raster::Primitive::kTriangles, ps, scratch.out, scratch.tris);
+  if (triangles && kernel != VertexKernel::kNone && renderer_->threaded()) {
+    // Handed to a worker with copies of what it reads.
+    DeferredDraw& d = NextDeferredDraw();
+    d.stage = stage_;
+    d.stage.ForgetState();
+    d.kernel = kernel;
+    d.layout = input.fvf;
+    d.viewport = state_.viewport;
+    d.ps = ps;
+    d.type = type;
+    d.count = count;
+    d.index_format = index_format;
+    d.first = first;
+    d.base = base;
+    d.lo = lo;
+    d.hi = hi;
+    d.all_in_range = all_in_range;
+    d.stride = streams[0].stride;
+    const uint8_t* from = streams[0].data + lo * d.stride;
+    d.vertices.assign(from, from + (range - 1) * d.stride + input.fvf.stride);
+    const uint8_t* idx = static_cast<const uint8_t*>(indices);
+    if (idx)
+      d.indices.assign(idx, idx + (size_t)corners * (index_format == D3DFMT_INDEX32 ? 4 : 2));
+    else
+      d.indices.clear();
+    renderer_->DrawLater(raster::Primitive::kTriangles, ps, d);
+    return D3D_OK;
   }
+
+  DrawScratch& scratch = scratch_;
+  DrawContext c(&state_, ps, input, streams, stage_, number, state_.viewport, scratch.out, scratch.tris);
+  c.lo = lo;
+  c.hi = hi;
+  c.all_in_range = all_in_range;
+  c.kernel = kernel;
+  if (!input.shader) c.range = streams[0].data + lo * streams[0].stride;
+  MakePrimitives(c, scratch, type, count, corners);
+  const raster::Primitive kind = type == D3DPT_POINTLIST ? raster::Primitive::kPoints
+                                 : triangles             ? raster::Primitive::kTriangles
+                                                         : raster::Primitive::kLines;
+  renderer_->Draw(kind, ps, scratch.out, scratch.tris);
   return D3D_OK;
 }
 

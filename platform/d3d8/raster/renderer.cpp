@@ -6,25 +6,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "d3d8/format.h"
 #include "d3d8/raster/line.h"
 #include "d3d8/raster/tile_pool.h"
+#include "d3d8/raster/tile_store.h"
 #include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
 namespace {
 
-constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
-// Below this many primitives a frame's are set up on the calling thread; at
-// or above, in chunks of kSetupChunk on the workers.
-constexpr size_t kThreadedSetups = 2048;
-constexpr size_t kSetupChunk = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -32,104 +27,34 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool Empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
+// The vertex indices of each primitive of the kind.
+size_t Corners(Primitive kind) { return kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1; }
+
 std::atomic<long> g_threaded_flushes{0};
-
-// A tile's colour and depth while its primitives are shaded. A frame's
-// buffers are larger than the caches, and a clear in place has the processor
-// read every line it then overwrites: kept here instead, the tile is
-// cleared and shaded in the nearest cache and written out once, by stores
-// that go around the caches.
-struct TileStore {
-  alignas(64) uint32_t color[kTile * kTile];
-  alignas(64) float depth[kTile * kTile];
-};
-
-TileStore& ThreadTileStore() {
-  thread_local std::unique_ptr<TileStore> store;
-  if (!store) store = std::make_unique<TileStore>();
-  return *store;
-}
 
 bool Wide(const Target& t) { return t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8; }
 
-// Whether primitives into a draw into b's colour or depth.
+// Whether primitives into a draw into b's colour, depth or stencil.
 bool Touches(const Target& a, const Target& b) {
   return a.color == b.color || (a.depth && a.depth == b.depth) || (a.stencil && a.stencil == b.stencil);
 }
 
-// This thread's tile store as a target that takes the real one's
-// coordinates over the tile's area.
-Target KeptTarget(const Target& real, const Rect& area) {
-  TileStore& store = ThreadTileStore();
-  Target t = real;
-  const size_t origin = (size_t)area.y0 * kTile + (size_t)area.x0;
-  t.color = reinterpret_cast<uint8_t*>(store.color) - origin * 4;
-  t.pitch = kTile * 4;
-  t.depth = real.depth ? store.depth - origin : nullptr;
-  t.stencil = nullptr;
-  t.width = kTile;
-  return t;
-}
-
-// Copies n bytes (a multiple of 4); streamed: by stores around the caches.
-void CopyRow(uint8_t* dst, const uint8_t* src, size_t n, bool streamed) {
-  if (!streamed) {
-    std::memcpy(dst, src, n);
-    return;
-  }
-  auto word = [](const uint8_t* p) {
-    int v;
-    std::memcpy(&v, p, 4);
-    return v;
-  };
-  for (; n >= 4 && (reinterpret_cast<uintptr_t>(dst) & 15); n -= 4, dst += 4, src += 4)
-    _mm_stream_si32(reinterpret_cast<int*>(dst), word(src));
-  for (; n >= 16; n -= 16, dst += 16, src += 16)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
-  for (; n >= 4; n -= 4, dst += 4, src += 4) _mm_stream_si32(reinterpret_cast<int*>(dst), word(src));
-}
-
-// The kept tile's area back into the real target.
-void WriteBack(const Target& kept, const Target& real, const Rect& area, bool streamed) {
-  const size_t w = (size_t)(area.x1 - area.x0);
-  for (int y = area.y0; y < area.y1; ++y) {
-    CopyRow(real.color + (size_t)y * real.pitch + (size_t)area.x0 * 4,
-            kept.color + (size_t)y * kept.pitch + (size_t)area.x0 * 4, w * 4, streamed);
-    if (real.depth)
-      CopyRow(reinterpret_cast<uint8_t*>(real.depth + (size_t)y * real.width + (size_t)area.x0),
-              reinterpret_cast<const uint8_t*>(kept.depth + (size_t)y * kept.width + (size_t)area.x0), w * 4,
-              streamed);
-  }
+// Whether the rectangle covers all of a tile's area.
+bool Covers(const Rect& r, const Rect& tile, const Rect& area) {
+  const Rect c = Intersect(r, tile);
+  return c.x0 == area.x0 && c.y0 == area.y0 && c.x1 == area.x1 && c.y1 == area.y1;
 }
 
 }  // namespace
 
 long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
-// Whether a tile starts with a clear of all its colour and depth, so that it
-// can be kept from there on; area is its part of the target.
-bool Renderer::OpensKeptTile(const Batch& b, size_t i, const Rect& tile, Rect* area) {
-  const Target& t = b.state.target;
-  if (b.kind != Primitive::kClear || !b.clear.color || !Wide(t) || (t.depth && !b.clear.depth)) return false;
-  *area = Intersect(tile, {0, 0, (int)t.width, (int)t.height});
-  const Rect r = Intersect(b.rects[i], tile);
-  return !Empty(*area) && r.x0 == area->x0 && r.y0 == area->y0 && r.x1 == area->x1 && r.y1 == area->y1;
-}
-
-// Whether a batch into the kept target can be shaded into its tile store:
-// clears, and solid triangles on lanes without the stencil (whose per-pixel
-// path reads the state's target).
-bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
-  const Target& t = b.state.target;
-  if (t.color != kept_of.color || t.depth != kept_of.depth || t.pitch != kept_of.pitch) return false;
-  if (b.kind == Primitive::kClear) return true;
-  return b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID && !b.setups.empty() &&
-         !b.pipeline.per_pixel && b.pipeline.lane_write;
-}
-
 Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  // Workers may still be making or binning batches of this renderer.
+  if (pool_ && used_ > 0) pool_->Wait();
+}
 
 void Renderer::Shade(const Batch& b, size_t i, const Rect& clip, const Target& target) {
   const PixelState& s = b.state;
@@ -203,92 +128,114 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
-  size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  const size_t count = indices.size() / per;
-  if (count == 0 || Empty(s.scissor)) return;
-  const Pipeline pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
-  if (!pool_) {
-    Batch b{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}};
-    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
-    vertices = std::move(b.vertices);
-    indices = std::move(b.indices);
-    return;
-  }
-  queue_.push_back(Batch{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}});
-  vertices.clear();
-  indices.clear();
-  if (!spare_vertices_.empty()) {
-    vertices.swap(spare_vertices_.back());
-    spare_vertices_.pop_back();
-  }
-  if (!spare_indices_.empty()) {
-    indices.swap(spare_indices_.back());
-    spare_indices_.pop_back();
-  }
+Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
+  // Shaded at once, every batch can use the same storage.
+  if (!pool_) used_ = 0;
+  if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+  Batch& b = *batches_[used_++];
+  b.kind = kind;
+  b.state = s;
+  b.maker = nullptr;
+  b.count = 0;
+  b.rects.clear();
+  b.clear = {};
+  b.pixels = 0;
+  return b;
 }
 
-void Renderer::SetUpAll() {
-  // Chunks of the frame's primitives, batch by batch.
-  struct Chunk {
-    uint32_t batch;
-    size_t first, last;
-  };
-  std::vector<Chunk> chunks;
-  size_t total = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    b.bounds.resize(b.count);
-    if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
-    for (size_t first = 0; first < b.count; first += kSetupChunk)
-      chunks.push_back({bi, first, std::min(b.count, first + kSetupChunk)});
-    total += b.count;
+void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
+  if (indices.size() < Corners(kind) || Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
-  auto set_up = [&](int c) {
-    Batch& b = queue_[chunks[(size_t)c].batch];
-    for (size_t i = chunks[(size_t)c].first; i < chunks[(size_t)c].last; ++i) b.bounds[i] = Bounds(b, i);
-  };
-  // The main thread has drawn the frame's vertices alone; the workers share
-  // this part.
-  if (total < kThreadedSetups) {
-    for (int c = 0; c < (int)chunks.size(); ++c) set_up(c);
-  } else {
-    std::function<void(int)> job = set_up;
-    pool_->Run((int)chunks.size(), job);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
+  // The caller keeps its own storage.
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+}
+
+void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker) {
+  if (Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.maker = &maker;
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
+  maker.Make(b.vertices, b.indices);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
+}
+
+void Renderer::Prepare(void* batch) {
+  Batch& b = *static_cast<Batch*>(batch);
+  if (b.maker) {
+    b.maker->Make(b.vertices, b.indices);
+    b.maker = nullptr;
+  }
+  if (b.kind != Primitive::kClear) b.count = b.indices.size() / Corners(b.kind);
+  b.pipeline = b.kind == Primitive::kTriangles ? ChoosePipeline(b.state) : Pipeline{};
+  SetUp(b);
+  Bin(b);
+}
+
+void Renderer::SetUp(Batch& b) {
+  b.bounds.resize(b.count);
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
+  long pixels = 0;
+  for (size_t i = 0; i < b.count; ++i) {
+    const Rect r = Bounds(b, i);
+    b.bounds[i] = r;
+    if (!Empty(r)) pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
+  }
+  b.pixels = pixels;
+}
+
+void Renderer::Bin(Batch& b) {
+  b.tiles_x = std::max(0, (b.state.scissor.x1 + kTile - 1) / kTile);
+  b.tiles_y = std::max(0, (b.state.scissor.y1 + kTile - 1) / kTile);
+  const size_t tiles = (size_t)b.tiles_x * (size_t)b.tiles_y;
+  // Counted first, then placed: the items of a tile keep the batch's order.
+  b.bin_first.assign(tiles + 1, 0);
+  auto each_tile = [&](const Rect& r, auto&& f) {
+    const int tx0 = std::max(r.x0, 0) / kTile, tx1 = std::min((r.x1 - 1) / kTile, b.tiles_x - 1);
+    const int ty0 = std::max(r.y0, 0) / kTile, ty1 = std::min((r.y1 - 1) / kTile, b.tiles_y - 1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) f((size_t)ty * (size_t)b.tiles_x + (size_t)tx);
+  };
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { ++b.bin_first[t + 1]; });
+  for (size_t t = 0; t < tiles; ++t) b.bin_first[t + 1] += b.bin_first[t];
+  b.bin_items.resize(b.bin_first[tiles]);
+  b.bin_fill.assign(b.bin_first.begin(), b.bin_first.end() - 1);
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { b.bin_items[b.bin_fill[t]++] = (uint32_t)i; });
 }
 
 void Renderer::Flush() {
-  if (queue_.empty()) return;
-  // Bin every primitive of the frame into tiles of the target, in order.
-  int width = 0, height = 0;
-  for (const Batch& b : queue_) {
-    width = std::max(width, b.state.scissor.x1);
-    height = std::max(height, b.state.scissor.y1);
+  ++flushes_;
+  if (!pool_ || used_ == 0) {
+    used_ = 0;
+    return;
   }
-  int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
-  // The bins keep their room from frame to frame: no allocations once warm.
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
-  if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
-  for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
-  SetUpAll();
+  // Every batch made, set up and binned first.
+  pool_->Wait();
+  int tiles_x = 0, tiles_y = 0;
   long pixels = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    for (size_t i = 0; i < b.count; ++i) {
-      const Rect& r = b.bounds[i];
-      if (Empty(r)) continue;
-      pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
-      int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
-      int ty0 = std::max(r.y0, 0) / kTile, ty1 = (r.y1 - 1) / kTile;
-      for (int ty = ty0; ty <= ty1 && ty < tiles_y; ++ty)
-        for (int tx = tx0; tx <= tx1 && tx < tiles_x; ++tx) bins[(size_t)ty * tiles_x + tx].push_back({bi, (uint32_t)i});
-    }
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    tiles_x = std::max(tiles_x, b.tiles_x);
+    tiles_y = std::max(tiles_y, b.tiles_y);
+    pixels += b.pixels;
   }
-  auto shade_tile = [&](int t) {
-    int tx = t % tiles_x, ty = t / tiles_x;
-    ShadeTile(queue_, bins[(size_t)t], {tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile});
-  };
+  auto shade_tile = [&](int t) { ShadeTile(t % tiles_x, t / tiles_x); };
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
     for (int t = 0; t < tiles; ++t) shade_tile(t);
@@ -297,38 +244,70 @@ void Renderer::Flush() {
     pool_->Run(tiles, job);
     ++g_threaded_flushes;
   }
-  for (Batch& b : queue_) {
-    if (b.vertices.capacity()) spare_vertices_.push_back(std::move(b.vertices));
-    if (b.indices.capacity()) spare_indices_.push_back(std::move(b.indices));
-  }
-  queue_.clear();
+  used_ = 0;
 }
 
-void Renderer::ShadeTile(const std::vector<Batch>& queue, const std::vector<std::pair<uint32_t, uint32_t>>& bin,
-                         const Rect& tile) {
-  size_t k = 0;
+// Whether a tile starts with a clear of all its colour and depth, so that it
+// can be kept from there on; area is its part of the target.
+bool Renderer::OpensKeptTile(const Batch& b, size_t i, const Rect& tile, Rect* area) {
+  const Target& t = b.state.target;
+  if (b.kind != Primitive::kClear || !b.clear.color || !Wide(t) || (t.depth && !b.clear.depth)) return false;
+  *area = Intersect(tile, {0, 0, (int)t.width, (int)t.height});
+  return !Empty(*area) && Covers(b.rects[i], tile, *area);
+}
+
+// Whether a batch into the kept target can be shaded into its tile store:
+// clears, and solid triangles on lanes without the stencil (whose per-pixel
+// path reads the state's target).
+bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
+  const Target& t = b.state.target;
+  if (t.color != kept_of.color || t.depth != kept_of.depth || t.pitch != kept_of.pitch) return false;
+  if (b.kind == Primitive::kClear) return true;
+  return b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID && !b.setups.empty() &&
+         !b.pipeline.per_pixel && b.pipeline.lane_write;
+}
+
+void Renderer::ShadeTile(int tx, int ty) const {
+  const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+  // The tile's primitives in order: batch by batch, each batch's in its own.
+  auto bin = [&](const Batch& b, uint32_t* first, uint32_t* last) {
+    if (tx >= b.tiles_x || ty >= b.tiles_y) return false;
+    const size_t bt = (size_t)ty * (size_t)b.tiles_x + (size_t)tx;
+    *first = b.bin_first[bt];
+    *last = b.bin_first[bt + 1];
+    return *first < *last;
+  };
+  const Batch* opener = nullptr;
+  uint32_t first = 0, last = 0;
+  for (size_t bi = 0; bi < used_ && !opener; ++bi)
+    if (bin(*batches_[bi], &first, &last)) opener = batches_[bi].get();
+  if (!opener) return;
   Rect area{};
   const Target* real = nullptr;  // the target whose colour and depth the tile keeps
   Target kept;
-  if (!bin.empty() && OpensKeptTile(queue[bin[0].first], bin[0].second, tile, &area)) {
-    real = &queue[bin[0].first].state.target;
+  if (OpensKeptTile(*opener, opener->bin_items[first], tile, &area)) {
+    real = &opener->state.target;
     kept = KeptTarget(*real, area);
   }
-  for (; k < bin.size(); ++k) {
-    const Batch& b = queue[bin[k].first];
-    if (real && Touches(b.state.target, *real)) {
-      if (Keepable(b, *real)) {
-        Shade(b, bin[k].second, tile, kept);
-        continue;
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    if (!bin(b, &first, &last)) continue;
+    for (uint32_t k = first; k < last; ++k) {
+      const uint32_t i = b.bin_items[k];
+      if (real && Touches(b.state.target, *real)) {
+        if (Keepable(b, *real)) {
+          Shade(b, i, tile, kept);
+          continue;
+        }
+        // Drawn another way: from here on in the target itself.
+        WriteBack(kept, *real, area, true, false);
+        real = nullptr;
       }
-      // Drawn another way: from here on in the target itself.
-      WriteBack(kept, *real, area, false);
-      real = nullptr;
+      Shade(b, i, tile, b.state.target);
     }
-    Shade(b, bin[k].second, tile, b.state.target);
   }
   if (real) {
-    WriteBack(kept, *real, area, true);
+    WriteBack(kept, *real, area, true, true);
     // The streamed stores are seen by every thread before the tile is done.
     _mm_sfence();
   }
@@ -361,20 +340,29 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
-  b.state.target = t;
-  b.state.scissor = scissor;
+  const ClearValues values{color, argb, depth, z, stencil, sv};
+  if (!pool_) {
+    for (DWORD i = 0; i < count; ++i) {
+      Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
+      if (!Empty(r)) ClearRect(t, r, values);
+    }
+    return;
+  }
+  PixelState s;
+  s.target = t;
+  s.scissor = scissor;
+  Batch& b = NextBatch(Primitive::kClear, s);
+  b.clear = values;
   for (DWORD i = 0; i < count; ++i) {
     Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
     if (!Empty(r)) b.rects.push_back(r);
   }
   b.count = b.rects.size();
-  if (b.count == 0) return;
-  if (!pool_) {
-    for (const Rect& r : b.rects) ClearRect(t, r, b.clear);
+  if (b.count == 0) {
+    --used_;
     return;
   }
-  queue_.push_back(std::move(b));
+  pool_->Post(&Renderer::Prepare, &b);
 }
 
 }  // namespace platform::d3d8::raster
