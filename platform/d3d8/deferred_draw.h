@@ -14,6 +14,19 @@
 
 namespace platform::d3d8 {
 
+// Where vertex k of the primitives comes from: first + k, or base + index k
+// when indices are given.
+struct VertexNumbers {
+  const void* indices;
+  D3DFORMAT format;
+  UINT first, base;
+  size_t operator()(UINT k) const {
+    if (!indices) return (size_t)first + k;
+    if (format == D3DFMT_INDEX32) return (size_t)base + static_cast<const uint32_t*>(indices)[k];
+    return (size_t)base + static_cast<const uint16_t*>(indices)[k];
+  }
+};
+
 struct DeferredDraw final : raster::BatchMaker {
   void Make(raster::VertexList& vertices, raster::IndexList& indices) override;
 
@@ -24,10 +37,9 @@ struct DeferredDraw final : raster::BatchMaker {
   raster::PixelState ps;
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT count = 0;
-  // Vertex k of the primitives is first + k, or base + index k; lo .. hi
-  // (all of them when all_in_range) lie in the copied range.
-  D3DFORMAT index_format = D3DFMT_UNKNOWN;
-  UINT first = 0, base = 0;
+  // The vertex numbers of the corners (their indices copied below); lo ..
+  // hi (all of them when all_in_range) lie in the copied range.
+  VertexNumbers number{nullptr, D3DFMT_UNKNOWN, 0, 0};
   size_t lo = 0, hi = 0;
   bool all_in_range = false;
   UINT stride = 0;

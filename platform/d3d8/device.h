@@ -152,6 +152,14 @@ class Device final : public com::Object<IDirect3DDevice8> {
   // Storage for a draw handed to a worker, free again once the renderer has
   // flushed the frame it went into.
   DeferredDraw& NextDeferredDraw();
+  // A draw through a four-wide kernel to the workers: a long triangle list
+  // in pieces.
+  void HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
+                const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
+                VertexKernel kernel, const raster::PixelState& ps);
+  void HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
+                     size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
+                     const raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
   Direct3D* d3d_;

@@ -1,6 +1,8 @@
 // One draw call: vertices through the fixed-function vertex stage (or a
 // vertex shader), primitives assembled and clipped, triangles to the
 // rasteriser with the pixel state of the moment.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,10 @@ using raster::kTexCoord;
 
 // Past the caps' MaxVertexIndex.
 constexpr size_t kMaxVertexRange = 0x01000000;
+// Triangle lists longer than this go to the workers in pieces of this many.
+constexpr UINT kPieceTriangles = 512;
+
+size_t IndexSize(D3DFORMAT format) { return format == D3DFMT_INDEX32 ? 4 : 2; }
 
 inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
@@ -29,19 +35,6 @@ struct VertexInput {
   const VertexShader* shader = nullptr;
   FvfLayout fvf;
   bool pretransformed = false;
-};
-
-// Where vertex k of the primitives comes from: first + k, or base + index k
-// when indices are given.
-struct VertexNumbers {
-  const void* indices;
-  D3DFORMAT format;
-  UINT first, base;
-  size_t operator()(UINT k) const {
-    if (!indices) return (size_t)first + k;
-    if (format == D3DFMT_INDEX32) return (size_t)base + static_cast<const uint32_t*>(indices)[k];
-    return (size_t)base + static_cast<const uint16_t*>(indices)[k];
-  }
 };
 
 // Everything one draw works on. The vertices used lie in lo..hi of the
@@ -116,31 +109,72 @@ bool StreamCapacity(const VertexInput& in, const StreamView* streams, size_t* ca
   return true;
 }
 
-template <class Index>
-void IndexRange(const Index* indices, UINT corners, size_t base, size_t* lo, size_t* hi) {
-  Index mn = indices[0], mx = indices[0];
+// The lowest and highest of the indices.
+void IndexRange(const uint32_t* indices, UINT corners, size_t* lo, size_t* hi) {
+  uint32_t mn = indices[0], mx = indices[0];
   for (UINT k = 1; k < corners; ++k) {
     mn = std::min(mn, indices[k]);
     mx = std::max(mx, indices[k]);
   }
-  *lo = base + mn;
-  *hi = base + mx;
+  *lo = mn;
+  *hi = mx;
+}
+
+void IndexRange(const uint16_t* indices, UINT corners, size_t* lo, size_t* hi) {
+  // Eight at a time, as signed numbers (SSE2 compares 16-bit lanes signed
+  // only): the top bit flipped keeps the order.
+  const __m128i flip = _mm_set1_epi16(-0x8000);
+  __m128i mn = _mm_set1_epi16(0x7FFF), mx = _mm_set1_epi16(-0x8000);
+  UINT k = 0;
+  for (; k + 8 <= corners; k += 8) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + k)), flip);
+    mn = _mm_min_epi16(mn, v);
+    mx = _mm_max_epi16(mx, v);
+  }
+  alignas(16) int16_t lanes_mn[8], lanes_mx[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes_mn), mn);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes_mx), mx);
+  uint16_t low = 0xFFFF, high = 0;
+  for (int i = 0; i < 8; ++i) {
+    low = std::min(low, (uint16_t)(lanes_mn[i] ^ -0x8000));
+    high = std::max(high, (uint16_t)(lanes_mx[i] ^ -0x8000));
+  }
+  for (; k < corners; ++k) {
+    low = std::min(low, indices[k]);
+    high = std::max(high, indices[k]);
+  }
+  *lo = low;
+  *hi = high;
+}
+
+// The lowest and highest vertex number the primitives' corners name.
+void NamedVertexRange(UINT corners, const VertexNumbers& number, size_t* lo, size_t* hi) {
+  if (!number.indices) {
+    *lo = number.first;
+    *hi = (size_t)number.first + corners - 1;
+    return;
+  }
+  if (number.format == D3DFMT_INDEX32)
+    IndexRange(static_cast<const uint32_t*>(number.indices), corners, lo, hi);
+  else
+    IndexRange(static_cast<const uint16_t*>(number.indices), corners, lo, hi);
+  *lo += number.base;
+  *hi += number.base;
+}
+
+// The named range with its highest cut to the streams; whole when it needed
+// no cut.
+void CutToStreams(size_t capacity, size_t* lo, size_t* hi, bool* whole) {
+  *whole = *hi < capacity;
+  if (*lo < capacity) *hi = std::min(*hi, capacity - 1);
 }
 
 // The lowest and highest vertex the primitives use, the highest cut to the
 // streams; whole when it needed no cut.
 void UsedVertexRange(UINT corners, const VertexNumbers& number, size_t capacity, size_t* lo, size_t* hi,
                      bool* whole) {
-  if (!number.indices) {
-    *lo = number.first;
-    *hi = (size_t)number.first + corners - 1;
-  } else if (number.format == D3DFMT_INDEX32) {
-    IndexRange(static_cast<const uint32_t*>(number.indices), corners, number.base, lo, hi);
-  } else {
-    IndexRange(static_cast<const uint16_t*>(number.indices), corners, number.base, lo, hi);
-  }
-  *whole = *hi < capacity;
-  if (*lo < capacity) *hi = std::min(*hi, capacity - 1);
+  NamedVertexRange(corners, number, lo, hi);
+  CutToStreams(capacity, lo, hi, whole);
 }
 
 // Screen-space vertices: position as given; colours and texture coordinates
@@ -422,14 +456,68 @@ void DeferredDraw::Make(raster::VertexList& out, raster::IndexList& tris) {
   input.fvf = layout;
   StreamView streams[kStreams];
   streams[0] = {vertices.data(), vertices.size(), stride};
-  const VertexNumbers number{indices.empty() ? nullptr : indices.data(), index_format, first, base};
-  DrawContext c(nullptr, ps, input, streams, stage, number, viewport, out, tris);
+  VertexNumbers copied = number;
+  copied.indices = indices.empty() ? nullptr : indices.data();
+  DrawContext c(nullptr, ps, input, streams, stage, copied, viewport, out, tris);
   c.lo = lo;
   c.hi = hi;
   c.all_in_range = all_in_range;
   c.range = vertices.data();
   c.kernel = kernel;
   MakePrimitives(c, scratch, type, count, PrimitiveVertexCount(type, count));
+}
+
+void Device::HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
+                      const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
+                      VertexKernel kernel, const raster::PixelState& ps) {
+  const size_t isize = IndexSize(number.format);
+  if (type == D3DPT_TRIANGLELIST && count > kPieceTriangles) {
+    // A long list in pieces that workers make side by side, each a batch of
+    // its own, in order: every triangle is made as the whole list would make
+    // it.
+    for (UINT t = 0; t < count; t += kPieceTriangles) {
+      const UINT n = std::min(kPieceTriangles, count - t);
+      VertexNumbers piece = number;
+      if (number.indices)
+        piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * isize;
+      else
+        piece.first += 3 * t;
+      size_t plo, phi;
+      bool pall;
+      UsedVertexRange(3 * n, piece, capacity, &plo, &phi, &pall);
+      if (plo >= capacity) continue;
+      HandOverPiece(type, n, stream, piece, plo, phi, pall, layout, kernel, ps);
+    }
+    return;
+  }
+  HandOverPiece(type, count, stream, number, lo, hi, all_in_range, layout, kernel, ps);
+}
+
+void Device::HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
+                           size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
+                           const raster::PixelState& ps) {
+  DeferredDraw& d = NextDeferredDraw();
+  d.stage = stage_;
+  d.stage.ForgetState();
+  d.kernel = kernel;
+  d.layout = layout;
+  d.viewport = state_.viewport;
+  d.ps = ps;
+  d.type = type;
+  d.count = count;
+  d.number = number;
+  d.lo = lo;
+  d.hi = hi;
+  d.all_in_range = all_in_range;
+  d.stride = stream.stride;
+  const uint8_t* from = stream.data + lo * d.stride;
+  d.vertices.assign(from, from + (hi - lo) * d.stride + layout.stride);
+  const uint8_t* idx = static_cast<const uint8_t*>(number.indices);
+  if (idx)
+    d.indices.assign(idx, idx + (size_t)PrimitiveVertexCount(type, count) * IndexSize(number.format));
+  else
+    d.indices.clear();
+  renderer_->DrawLater(raster::Primitive::kTriangles, ps, d);
 }
 
 DeferredDraw& Device::NextDeferredDraw() {
@@ -471,31 +559,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   const bool triangles = type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_LINESTRIP;
 
   if (triangles && kernel != VertexKernel::kNone && renderer_->threaded()) {
-    // Handed to a worker with copies of what it reads.
-    DeferredDraw& d = NextDeferredDraw();
-    d.stage = stage_;
-    d.stage.ForgetState();
-    d.kernel = kernel;
-    d.layout = input.fvf;
-    d.viewport = state_.viewport;
-    d.ps = ps;
-    d.type = type;
-    d.count = count;
-    d.index_format = index_format;
-    d.first = first;
-    d.base = base;
-    d.lo = lo;
-    d.hi = hi;
-    d.all_in_range = all_in_range;
-    d.stride = streams[0].stride;
-    const uint8_t* from = streams[0].data + lo * d.stride;
-    d.vertices.assign(from, from + (range - 1) * d.stride + input.fvf.stride);
-    const uint8_t* idx = static_cast<const uint8_t*>(indices);
-    if (idx)
-      d.indices.assign(idx, idx + (size_t)corners * (index_format == D3DFMT_INDEX32 ? 4 : 2));
-    else
-      d.indices.clear();
-    renderer_->DrawLater(raster::Primitive::kTriangles, ps, d);
+    HandOver(type, count, streams[0], capacity, number, lo, hi, all_in_range, input.fvf, kernel, ps);
     return D3D_OK;
   }
 

@@ -2,7 +2,10 @@
 
 #include <sched.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace platform::d3d8::raster {
 namespace {
@@ -17,11 +20,10 @@ unsigned UsableCores() {
   return n == 0 ? 4 : n;
 }
 
-// Sleeps while the counter holds the value.
-template <class T>
-void WaitWhile(const std::atomic<T>& a, T value) {
-  while (a.load() == value) a.wait(value);
-}
+// How long an idle worker looks for work before it sleeps, and how many
+// look at once.
+constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr int kSpinners = 2;
 
 }  // namespace
 
@@ -47,7 +49,7 @@ TilePool::~TilePool() {
 
 void TilePool::Signal(bool all) {
   signal_.fetch_add(1);
-  if (idle_.load() == 0) return;
+  if (idle_.load() == 0 || (!all && spinning_.load() > 0)) return;
   if (all)
     signal_.notify_all();
   else
@@ -67,11 +69,15 @@ void TilePool::Drain(const std::function<void(int)>* job, int count, uint32_t ge
 bool TilePool::RunTask(std::unique_lock<std::mutex>& lock) {
   if (head_ == tasks_.size()) return false;
   const Task t = tasks_[head_++];
-  if (head_ == tasks_.size()) {
+  const bool more = head_ < tasks_.size();
+  if (!more) {
     tasks_.clear();
     head_ = 0;
   }
   lock.unlock();
+  // Tasks left behind: another worker is woken by this one, not by the
+  // thread posting them.
+  if (more) Signal(false);
   t.run(t.arg);
   lock.lock();
   if (unfinished_.fetch_sub(1) == 1) unfinished_.notify_all();
@@ -99,10 +105,28 @@ void TilePool::Work() {
       continue;
     }
     lock.unlock();
-    idle_.fetch_add(1);
-    WaitWhile(signal_, signal);
-    idle_.fetch_sub(1);
+    Idle(signal);
   }
+}
+
+void TilePool::Idle(uint32_t signal) {
+  if (spinning_.fetch_add(1) < kSpinners) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 0;; ++i) {
+      if (signal_.load(std::memory_order_relaxed) != signal) {
+        spinning_.fetch_sub(1);
+        return;
+      }
+      _mm_pause();
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+    }
+  }
+  spinning_.fetch_sub(1);
+  // Counted idle before the signal is read again: a post either sees this
+  // worker idle and wakes it, or moved the signal first.
+  idle_.fetch_add(1);
+  while (signal_.load() == signal) signal_.wait(signal);
+  idle_.fetch_sub(1);
 }
 
 void TilePool::Post(void (*task)(void*), void* arg) {

@@ -51,6 +51,9 @@ class TilePool {
   // it lets go while the task runs.
   bool RunTask(std::unique_lock<std::mutex>& lock);
   void Signal(bool all);
+  // Waits for the signal to move from the value: spinning a while when few
+  // others do, then asleep.
+  void Idle(uint32_t signal);
 
   std::vector<std::thread> threads_;
   std::mutex run_;    // one run at a time
@@ -68,9 +71,12 @@ class TilePool {
   std::vector<Task> tasks_;
   size_t head_ = 0;
   std::atomic<int> unfinished_{0};
-  // Bumped whenever there is work; idle workers sleep on it.
+  // Bumped whenever there is work; idle workers sleep on it, after a short
+  // spin (while one spins, a post needs no wake: waking costs the poster a
+  // system call, and a frame posts dozens of tasks).
   std::atomic<uint32_t> signal_{0};
   std::atomic<int> idle_{0};
+  std::atomic<int> spinning_{0};
   bool stop_ = false;
 };
 
