@@ -19,6 +19,13 @@ float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a word from bit `from` (0 to 63) on.
+uint64_t AtAndAbove(int from) { return ~uint64_t{0} << from; }
+
+}  // namespace
+
 bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
   // The three axes at once, in lanes x, y, z: strictly within +-rs is
   // |d| < rs, which a difference that is not a number fails as d > -rs &&
@@ -228,16 +235,15 @@ void CollisionWorld::DetectAndResolve() {
   for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
     // An inactive A, or B the same body as A, would be passed over; of the
-    // later bodies only those whose bounds are near A's can touch it. Their
-    // bounds are compared as the pass reaches them, four at a time, and
-    // again after each response, which moves bodies.
+    // later bodies only those whose bounds are near A's can touch it. The
+    // pairs are read as the pass reaches them, after every earlier response.
     if (a->m_cLevel == LEVEL_INACTIVE) continue;
-    BodyPairs::Spread bounds = m_Pairs.Of(i);
-    int block = (i + 1) / 4 * 4;
-    unsigned near = m_Pairs.Near(bounds, block, n) & (~0u << ((i + 1) % 4));
-    for (;;) {
+    // The row's words as the pass reaches them; after a response, which may
+    // have changed them, read again from the next body on.
+    for (int w = (i + 1) >> 6; w * 64 < n; ++w) {
+      uint64_t near = m_Pairs.NearWord(i, w) & AtAndAbove(w == (i + 1) >> 6 ? (i + 1) & 63 : 0);
       while (near != 0) {
-        const int j = block + std::countr_zero(near);
+        const int j = w * 64 + std::countr_zero(near);
         near &= near - 1;
         CollisionRecord* b = &m_Bodies[j];
         if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
@@ -253,13 +259,9 @@ void CollisionWorld::DetectAndResolve() {
           ResolveCollision(&kept, resolved);
           resolved += 1;
           kept.m_fScore = -1.0f;
-          bounds = m_Pairs.Of(i);
-          near = m_Pairs.Near(bounds, block, n) & (~0u << (j + 1 - block));
+          near = (j & 63) == 63 ? 0 : m_Pairs.NearWord(i, w) & AtAndAbove((j & 63) + 1);
         }
       }
-      block += 4;
-      if (block >= n) break;
-      near = m_Pairs.Near(bounds, block, n);
     }
   }
   m_bPassRunning = false;

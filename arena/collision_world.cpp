@@ -191,13 +191,16 @@ void CollisionWorld::UpdateObjectRecords(ArenaObject* object, CollisionRecord* b
   RefreshRecords(object, body, prim, shape, count, snap);
   if (m_bPassRunning) {
     m_nEpoch += 1;
-    m_Pairs.Take(static_cast<int>(body - m_Bodies), BoundsOf(*body));
+    const int index = static_cast<int>(body - m_Bodies);
+    m_Pairs.Take(index, BoundsOf(*body));
+    m_Pairs.Moved(index);
     for (int i = 0; i < count; ++i) m_PrimBounds[prim + i - m_Prims] = BoundsOf(prim[i]);
   }
 }
 
 void CollisionWorld::TakeAllBounds() {
   for (int i = 0; i < m_nBodyRecs; ++i) m_Pairs.Take(i, BoundsOf(m_Bodies[i]));
+  m_Pairs.Sort(m_nBodyRecs);
   m_nPass += 1;
   m_nEpoch += 1;
 }
