@@ -19,6 +19,13 @@ float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a word from bit `from` (0 to 63) on.
+uint64_t AtAndAbove(int from) { return ~uint64_t{0} << from; }
+
+}  // namespace
+
 bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
   // The three axes at once, in lanes x, y, z: strictly within +-rs is
   // |d| < rs, which a difference that is not a number fails as d > -rs &&
@@ -57,14 +64,20 @@ bool StepsBounded(const CollisionRecord& a, const CollisionRecord& b) {
   return float4::All(within);
 }
 
-// The swept test of two spheres. kScoreSignOnly is for the pass's body
-// level, which asks only whether the score is above 0: a pair that touches
-// then gets rs - d for its score, which is above 0 exactly when the full
-// score is, without the two step lengths. At the end of the step the full
-// score is rs - d itself; before it, it adds (stepA + stepB) * omt to
-// 2 (rs - d), and with coordinates within kStepsBounded the steps are finite
-// and not negative, and omt lies in [0, 1] unless it is not a number.
-template <bool kScoreSignOnly>
+// What the swept test of two spheres is asked for: everything (the
+// primitive level, and the test's callers); at the pass's body level, which
+// asks only whether the score is above 0, that sign; and the moment alone,
+// for a body pair whose descent is known to find nothing, since the pass
+// checks the moment of every body pair it tests.
+//
+// A pair that touches gets rs - d for its score when only the sign is
+// asked: at the end of the step the full score is rs - d itself; before it,
+// it adds (stepA + stepB) * omt to 2 (rs - d), and with coordinates within
+// kStepsBounded the steps are finite and not negative, and omt lies in
+// [0, 1] unless it is not a number.
+enum class Asked { kAll, kScoreSign, kMoment };
+
+template <Asked kAsked>
 void SweptSpheres(CollisionCandidate* c, int topLevel) {
   const CollisionRecord* a = c->m_pRecA;
   const CollisionRecord* b = c->m_pRecB;
@@ -77,6 +90,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
   // A resting pair: neither moved in x and z.
   if (a->m_vStart.x == a->m_vEnd.x && a->m_vStart.z == a->m_vEnd.z && b->m_vStart.x == b->m_vEnd.x &&
       b->m_vStart.z == b->m_vEnd.z) {
+    if constexpr (kAsked == Asked::kMoment) return;
     float score = rs - FastDistance(&a->m_vEnd, &b->m_vEnd);
     if (score < 0.0f) {
       c->m_fScore = 0.0f;
@@ -120,6 +134,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
   }
   c->m_fT = Clamp01(c->m_fT);
   c->m_fOneMinusT = Clamp01(c->m_fOneMinusT);
+  if constexpr (kAsked == Asked::kMoment) return;
 
   const float t = c->m_fT, omt = c->m_fOneMinusT;
   const float offX = (a->m_vStart.x * omt + a->m_vEnd.x * t) - (b->m_vStart.x * omt + b->m_vEnd.x * t);
@@ -130,7 +145,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
     return;
   }
   c->m_fDistance = d;
-  if constexpr (kScoreSignOnly) {
+  if constexpr (kAsked == Asked::kScoreSign) {
     if (t >= 1.0f || (omt == omt && StepsBounded(*a, *b))) {
       c->m_fScore = rs - d;
       return;
@@ -146,7 +161,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
 
 }  // namespace
 
-void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<false>(c, topLevel); }
+void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<Asked::kAll>(c, topLevel); }
 
 void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
                               int topLevel) {
@@ -161,10 +176,12 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
 
   if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
     if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) {
-      if (topLevel)
-        SweptSpheres<true>(work, topLevel);
+      if (!topLevel)
+        SweptSpheres<Asked::kAll>(work, topLevel);
+      else if ((a->m_nChildren > 1 || b->m_nChildren > 1) && DescentFindsNothing(a, b))
+        SweptSpheres<Asked::kMoment>(work, topLevel);
       else
-        SweptSpheres<false>(work, topLevel);
+        SweptSpheres<Asked::kScoreSign>(work, topLevel);
     }
   } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
              (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
@@ -173,6 +190,23 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
     return;  // two walls, or a shape no test knows
   }
   if (!(work->m_fT >= 0.0f && work->m_fT <= 1.01f)) ErrorPrompt(71);
+}
+
+// Whether a descent into two bodies would return before any test and
+// without reporting anything: both have primitive records within the used
+// ones, their levels agree and the records' bounds together are apart. The
+// pass asks it only where a body has more than one primitive record: the
+// one record of a sphere's body lies where the body does.
+bool CollisionWorld::DescentFindsNothing(const CollisionRecord* bodyA, const CollisionRecord* bodyB) {
+  if (bodyA->m_nChildren < 1 || bodyB->m_nChildren < 1) return false;
+  const PrimRange& rangeA = RangeOf(bodyA);
+  if (!rangeA.usable) return false;
+  const PrimRange& rangeB = RangeOf(bodyB);
+  if (!rangeB.usable) return false;
+  const auto* primsA = static_cast<const CollisionRecord*>(bodyA->m_pLink);
+  const auto* primsB = static_cast<const CollisionRecord*>(bodyB->m_pLink);
+  if ((primsA->m_cLevel == 0) != (primsB->m_cLevel == 0)) return false;
+  return Separated(rangeA.all, rangeB.all);
 }
 
 void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
@@ -228,16 +262,15 @@ void CollisionWorld::DetectAndResolve() {
   for (int i = 0; i < n; ++i) {
     CollisionRecord* a = &m_Bodies[i];
     // An inactive A, or B the same body as A, would be passed over; of the
-    // later bodies only those whose bounds are near A's can touch it. Their
-    // bounds are compared as the pass reaches them, four at a time, and
-    // again after each response, which moves bodies.
+    // later bodies only those whose bounds are near A's can touch it. The
+    // pairs are read as the pass reaches them, after every earlier response.
     if (a->m_cLevel == LEVEL_INACTIVE) continue;
-    BodyPairs::Spread bounds = m_Pairs.Of(i);
-    int block = (i + 1) / 4 * 4;
-    unsigned near = m_Pairs.Near(bounds, block, n) & (~0u << ((i + 1) % 4));
-    for (;;) {
+    // The row's words as the pass reaches them; after a response, which may
+    // have changed them, read again from the next body on.
+    for (int w = (i + 1) >> 6; w * 64 < n; ++w) {
+      uint64_t near = m_Pairs.NearWord(i, w) & AtAndAbove(w == (i + 1) >> 6 ? (i + 1) & 63 : 0);
       while (near != 0) {
-        const int j = block + std::countr_zero(near);
+        const int j = w * 64 + std::countr_zero(near);
         near &= near - 1;
         CollisionRecord* b = &m_Bodies[j];
         if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
@@ -253,13 +286,9 @@ void CollisionWorld::DetectAndResolve() {
           ResolveCollision(&kept, resolved);
           resolved += 1;
           kept.m_fScore = -1.0f;
-          bounds = m_Pairs.Of(i);
-          near = m_Pairs.Near(bounds, block, n) & (~0u << (j + 1 - block));
+          near = (j & 63) == 63 ? 0 : m_Pairs.NearWord(i, w) & AtAndAbove((j & 63) + 1);
         }
       }
-      block += 4;
-      if (block >= n) break;
-      near = m_Pairs.Near(bounds, block, n);
     }
   }
   m_bPassRunning = false;
