@@ -59,6 +59,13 @@ uint32_t SdlVideo::DestroyWindow(uint32_t id) {
     SDL_DestroyWindow(w);
     windows_.erase(id);
     real_.erase(id);
+    // With the last window goes the frames' connection: a program that ends
+    // after its X server (a test's own) must not find it open at exit, where
+    // closing it would wait for the server.
+    if (windows_.empty()) {
+      frames_.reset();
+      frames_tried_ = false;
+    }
   }
   return 0;
 }
