@@ -201,8 +201,19 @@ HRESULT Device::Present(const RECT* src, const RECT*, HWND override, const void*
   }
   if (const Hooks& hooks = TheHooks(); hooks.presented) hooks.presented(pixels, w, h, pitch);
   WindowBridge& bridge = TheWindowBridge();
-  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, pixels, w, h, pitch * 4);
+  HWND window = override ? override : params_.hDeviceWindow;
+  FrameRows rows{};
+  if (bridge.frame_rows && bridge.show_frame && bridge.frame_rows(window, w, h, &rows)) {
+    CopyFrame(pixels, pitch, w, h, rows);
+    bridge.show_frame(window);
+  } else if (bridge.present) {
+    bridge.present(window, pixels, w, h, pitch * 4);
+  }
   return D3D_OK;
+}
+
+void Device::CopyFrame(const uint32_t* pixels, UINT pitch, UINT w, UINT h, const FrameRows& rows) const {
+  for (UINT y = 0; y < h; ++y) std::memcpy(rows.rows + (size_t)y * rows.pitch, pixels + (size_t)y * pitch, (size_t)w * 4);
 }
 
 HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
