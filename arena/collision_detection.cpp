@@ -19,6 +19,13 @@ float SquaredDistanceXZ(float ax, float az, float bx, float bz) {
 
 }  // namespace
 
+namespace {
+
+// The bits of a word from bit `from` (0 to 63) on.
+uint64_t AtAndAbove(int from) { return ~uint64_t{0} << from; }
+
+}  // namespace
+
 bool QuickReject(const CollisionRecord* a, const CollisionRecord* b) {
   // The three axes at once, in lanes x, y, z: strictly within +-rs is
   // |d| < rs, which a difference that is not a number fails as d > -rs &&
@@ -43,119 +50,29 @@ float Clamp01(float v) {
 
 }  // namespace
 
-void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
-                              int topLevel) {
-  work->m_fScore = 0.0f;
-  work->m_fT = 0.0f;
-  work->m_fOneMinusT = 0.0f;
-  work->m_fDistance = 0.0f;
-  work->m_fStepA = -1.0f;
-  work->m_fStepB = -1.0f;
-  work->m_pRecA = a;
-  work->m_pRecB = b;
+namespace {
 
-  if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
-    if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) TestSphereSphere(work, topLevel, 0);
-  } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
-             (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
-    TestSphereWall(work, topLevel);
-  } else {
-    return;  // two walls, or a shape no test knows
-  }
-  if (!(work->m_fT >= 0.0f && work->m_fT <= 1.01f)) ErrorPrompt(71);
+// Coordinates and radii within +-1e18: step lengths of such records are
+// finite (the fast distances of differences up to 2e18).
+constexpr float kStepsBounded = 1.0e18f;
+
+bool StepsBounded(const CollisionRecord& a, const CollisionRecord& b) {
+  using float4::Abs;
+  const Float4 limit = float4::Splat(kStepsBounded);
+  const Int4 within = (Abs(float4::Load(&a.m_vEnd.x)) <= limit) & (Abs(float4::Load(&a.m_vStart.x)) <= limit) &
+                      (Abs(float4::Load(&b.m_vEnd.x)) <= limit) & (Abs(float4::Load(&b.m_vStart.x)) <= limit);
+  return float4::All(within);
 }
 
-void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
-                             CollisionCandidate* kept) {
-  bool usable = true;
-  if (bodyB->m_nChildren < 1) {
-    ErrorPrompt(73);
-    usable = false;
-  }
-  if (bodyA->m_nChildren < 1) {
-    ErrorPrompt(74);
-    usable = false;
-  }
-  auto* primsA = static_cast<CollisionRecord*>(bodyA->m_pLink);
-  auto* primsB = static_cast<CollisionRecord*>(bodyB->m_pLink);
-  // A body whose primitive range is empty or leaves the used records is
-  // tested no further.
-  if (!usable) return;
-  const PrimRange& rangeA = RangeOf(bodyA);
-  if (!rangeA.usable) return;
-  const PrimRange& rangeB = RangeOf(bodyB);
-  if (!rangeB.usable) return;
-  if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
-  if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
-
-  // Records apart from all of the other body's are apart from each of them:
-  // the tests would find no contact.
-  if (Separated(rangeA.all, rangeB.all)) return;
-  const RecordBounds* boundsA = &m_PrimBounds[primsA - m_Prims];
-  const RecordBounds* boundsB = &m_PrimBounds[primsB - m_Prims];
-  for (int i = 0; i < bodyA->m_nChildren; ++i) {
-    CollisionRecord* a = &primsA[i];
-    if (Separated(boundsA[i], rangeB.all)) continue;
-    for (int j = 0; j < bodyB->m_nChildren; ++j) {
-      CollisionRecord* b = &primsB[j];
-      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-      if (a->m_cLevel == LEVEL_INACTIVE) break;
-      if (Separated(boundsA[i], boundsB[j])) continue;
-      TestPair(work, a, b, 0);
-      if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
-    }
-  }
-}
-
-void CollisionWorld::DetectAndResolve() {
-  CollisionCandidate work{};
-  CollisionCandidate kept{};
-  kept.m_fScore = -1.0f;
-  int resolved = 0;
-  const int n = m_nBodyRecs;
-  TakeAllBounds();
-  m_bPassRunning = true;
-  for (int i = 0; i < n; ++i) {
-    CollisionRecord* a = &m_Bodies[i];
-    // An inactive A, or B the same body as A, would be passed over; of the
-    // later bodies only those whose bounds are near A's can touch it. Their
-    // bounds are compared as the pass reaches them, four at a time, and
-    // again after each response, which moves bodies.
-    if (a->m_cLevel == LEVEL_INACTIVE) continue;
-    BodyPairs::Spread bounds = m_Pairs.Of(i);
-    int block = (i + 1) / 4 * 4;
-    unsigned near = m_Pairs.Near(bounds, block, n) & (~0u << ((i + 1) % 4));
-    for (;;) {
-      while (near != 0) {
-        const int j = block + std::countr_zero(near);
-        near &= near - 1;
-        CollisionRecord* b = &m_Bodies[j];
-        if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
-        TestPair(&work, a, b, 1);
-        if (!(work.m_fScore > 0.0f)) continue;
-        Descend(a, b, &work, &kept);
-        if (kept.m_fScore > 0.0f) {
-          if (a->m_cLevel != 0 || b->m_cLevel != 0) {
-            ErrorPrompt(397);
-            m_bPassRunning = false;
-            return;
-          }
-          ResolveCollision(&kept, resolved);
-          resolved += 1;
-          kept.m_fScore = -1.0f;
-          bounds = m_Pairs.Of(i);
-          near = m_Pairs.Near(bounds, block, n) & (~0u << (j + 1 - block));
-        }
-      }
-      block += 4;
-      if (block >= n) break;
-      near = m_Pairs.Near(bounds, block, n);
-    }
-  }
-  m_bPassRunning = false;
-}
-
-void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) {
+// The swept test of two spheres. kScoreSignOnly is for the pass's body
+// level, which asks only whether the score is above 0: a pair that touches
+// then gets rs - d for its score, which is above 0 exactly when the full
+// score is, without the two step lengths. At the end of the step the full
+// score is rs - d itself; before it, it adds (stepA + stepB) * omt to
+// 2 (rs - d), and with coordinates within kStepsBounded the steps are finite
+// and not negative, and omt lies in [0, 1] unless it is not a number.
+template <bool kScoreSignOnly>
+void SweptSpheres(CollisionCandidate* c, int topLevel) {
   const CollisionRecord* a = c->m_pRecA;
   const CollisionRecord* b = c->m_pRecB;
   const float rs = a->m_fRadius + b->m_fRadius;
@@ -220,12 +137,134 @@ void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) 
     return;
   }
   c->m_fDistance = d;
+  if constexpr (kScoreSignOnly) {
+    if (t >= 1.0f || (omt == omt && StepsBounded(*a, *b))) {
+      c->m_fScore = rs - d;
+      return;
+    }
+  }
   c->m_fStepA = FastDistance(&a->m_vEnd, &a->m_vStart);
   c->m_fStepB = FastDistance(&b->m_vEnd, &b->m_vStart);
   if (t >= 1.0f)
     c->m_fScore = rs - d;
   else
     c->m_fScore = 2.0f * (rs - d) + (c->m_fStepA + c->m_fStepB) * omt;
+}
+
+}  // namespace
+
+void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<false>(c, topLevel); }
+
+void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
+                              int topLevel) {
+  work->m_fScore = 0.0f;
+  work->m_fT = 0.0f;
+  work->m_fOneMinusT = 0.0f;
+  work->m_fDistance = 0.0f;
+  work->m_fStepA = -1.0f;
+  work->m_fStepB = -1.0f;
+  work->m_pRecA = a;
+  work->m_pRecB = b;
+
+  if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
+    if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) {
+      if (topLevel)
+        SweptSpheres<true>(work, topLevel);
+      else
+        SweptSpheres<false>(work, topLevel);
+    }
+  } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
+             (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
+    TestSphereWall(work, topLevel);
+  } else {
+    return;  // two walls, or a shape no test knows
+  }
+  if (!(work->m_fT >= 0.0f && work->m_fT <= 1.01f)) ErrorPrompt(71);
+}
+
+void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
+                             CollisionCandidate* kept) {
+  bool usable = true;
+  if (bodyB->m_nChildren < 1) {
+    ErrorPrompt(73);
+    usable = false;
+  }
+  if (bodyA->m_nChildren < 1) {
+    ErrorPrompt(74);
+    usable = false;
+  }
+  auto* primsA = static_cast<CollisionRecord*>(bodyA->m_pLink);
+  auto* primsB = static_cast<CollisionRecord*>(bodyB->m_pLink);
+  // A body whose primitive range is empty or leaves the used records is
+  // tested no further.
+  if (!usable) return;
+  const PrimRange& rangeA = RangeOf(bodyA);
+  if (!rangeA.usable) return;
+  const PrimRange& rangeB = RangeOf(bodyB);
+  if (!rangeB.usable) return;
+  if (primsA->m_cLevel == 0 && primsB->m_cLevel != 0) ErrorPrompt(443);
+  if (primsA->m_cLevel != 0 && primsB->m_cLevel == 0) ErrorPrompt(444);
+
+  // Records apart from all of the other body's are apart from each of them:
+  // the tests would find no contact.
+  if (Separated(rangeA.all, rangeB.all)) return;
+  const RecordBounds* boundsA = &m_PrimBounds[primsA - m_Prims];
+  const RecordBounds* boundsB = &m_PrimBounds[primsB - m_Prims];
+  for (int i = 0; i < bodyA->m_nChildren; ++i) {
+    CollisionRecord* a = &primsA[i];
+    if (Separated(boundsA[i], rangeB.all)) continue;
+    for (int j = 0; j < bodyB->m_nChildren; ++j) {
+      CollisionRecord* b = &primsB[j];
+      if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+      if (a->m_cLevel == LEVEL_INACTIVE) break;
+      if (Separated(boundsA[i], boundsB[j])) continue;
+      TestPair(work, a, b, 0);
+      if (work->m_fScore > 0.0f && work->m_fScore > kept->m_fScore) *kept = *work;
+    }
+  }
+}
+
+void CollisionWorld::DetectAndResolve() {
+  CollisionCandidate work{};
+  CollisionCandidate kept{};
+  kept.m_fScore = -1.0f;
+  int resolved = 0;
+  const int n = m_nBodyRecs;
+  TakeAllBounds();
+  m_bPassRunning = true;
+  for (int i = 0; i < n; ++i) {
+    CollisionRecord* a = &m_Bodies[i];
+    // An inactive A, or B the same body as A, would be passed over; of the
+    // later bodies only those whose bounds are near A's can touch it. The
+    // pairs are read as the pass reaches them, after every earlier response.
+    if (a->m_cLevel == LEVEL_INACTIVE) continue;
+    // The row's words as the pass reaches them; after a response, which may
+    // have changed them, read again from the next body on.
+    for (int w = (i + 1) >> 6; w * 64 < n; ++w) {
+      uint64_t near = m_Pairs.NearWord(i, w) & AtAndAbove(w == (i + 1) >> 6 ? (i + 1) & 63 : 0);
+      while (near != 0) {
+        const int j = w * 64 + std::countr_zero(near);
+        near &= near - 1;
+        CollisionRecord* b = &m_Bodies[j];
+        if (b->m_wOwnerId == a->m_wOwnerId || b->m_cLevel == LEVEL_INACTIVE) continue;
+        TestPair(&work, a, b, 1);
+        if (!(work.m_fScore > 0.0f)) continue;
+        Descend(a, b, &work, &kept);
+        if (kept.m_fScore > 0.0f) {
+          if (a->m_cLevel != 0 || b->m_cLevel != 0) {
+            ErrorPrompt(397);
+            m_bPassRunning = false;
+            return;
+          }
+          ResolveCollision(&kept, resolved);
+          resolved += 1;
+          kept.m_fScore = -1.0f;
+          near = (j & 63) == 63 ? 0 : m_Pairs.NearWord(i, w) & AtAndAbove((j & 63) + 1);
+        }
+      }
+    }
+  }
+  m_bPassRunning = false;
 }
 
 namespace {

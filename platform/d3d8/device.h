@@ -9,6 +9,7 @@
 
 #include "com/com_object.h"
 #include "d3d8/device_state.h"
+#include "d3d8/deferred_draw.h"
 #include "d3d8/raster/renderer.h"
 #include "d3d8/resources.h"
 #include "d3d8/state_block.h"
@@ -152,6 +153,17 @@ class Device final : public com::Object<IDirect3DDevice8> {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
                D3DFORMAT index_format, UINT first, UINT base);
   void FillPixelState(struct raster::PixelState& ps);
+  // Storage for a draw handed to a worker, free again once the renderer has
+  // flushed the frame it went into.
+  DeferredDraw& NextDeferredDraw();
+  // A draw through a four-wide kernel to the workers: a long triangle list
+  // in pieces.
+  void HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
+                const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
+                VertexKernel kernel, const raster::PixelState& ps);
+  void HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
+                     size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
+                     const raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
   Direct3D* d3d_;
@@ -172,8 +184,14 @@ class Device final : public com::Object<IDirect3DDevice8> {
   DWORD next_block_ = 1;
   std::map<DWORD, std::unique_ptr<VertexShader>> shaders_;
   DWORD next_shader_ = 1;
+  // Draws handed to workers: kept, and alive, while the renderer may still
+  // make them.
+  std::vector<std::unique_ptr<DeferredDraw>> deferred_;
+  size_t deferred_used_ = 0;
+  unsigned long deferred_flushes_ = 0;
   std::unique_ptr<raster::Renderer> renderer_;
   DrawScratch scratch_;
+  VertexStage stage_;
   // The device cursor.
   std::vector<uint32_t> cursor_;
   UINT cursor_w_ = 0, cursor_h_ = 0, hot_x_ = 0, hot_y_ = 0;

@@ -1,9 +1,12 @@
 // One draw call: vertices through the fixed-function vertex stage (or a
 // vertex shader), primitives assembled and clipped, triangles to the
 // rasteriser with the pixel state of the moment.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "d3d8/deferred_draw.h"
 #include "d3d8/device.h"
 #include "d3d8/primitives.h"
 #include "d3d8/vertex_batch.h"
@@ -19,6 +22,10 @@ using raster::kTexCoord;
 
 // Past the caps' MaxVertexIndex.
 constexpr size_t kMaxVertexRange = 0x01000000;
+// Triangle lists longer than this go to the workers in pieces of this many.
+constexpr UINT kPieceTriangles = 512;
+
+size_t IndexSize(D3DFORMAT format) { return format == D3DFMT_INDEX32 ? 4 : 2; }
 
 inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
@@ -30,35 +37,28 @@ struct VertexInput {
   bool pretransformed = false;
 };
 
-// Where vertex k of the primitives comes from: first + k, or base + index k
-// when indices are given.
-struct VertexNumbers {
-  const void* indices;
-  D3DFORMAT format;
-  UINT first, base;
-  size_t operator()(UINT k) const {
-    if (!indices) return (size_t)first + k;
-    if (format == D3DFMT_INDEX32) return (size_t)base + static_cast<const uint32_t*>(indices)[k];
-    return (size_t)base + static_cast<const uint16_t*>(indices)[k];
-  }
-};
-
 // Everything one draw works on. The vertices used lie in lo..hi of the
 // streams; each is read, transformed and projected once, before the
 // primitives are assembled, into its slot (its number - lo).
 struct DrawContext {
-  DrawContext(const DeviceState& s, const raster::PixelState& p, const VertexInput& in, const StreamView* st,
-              const VertexStage& vs, VertexNumbers numbers, DrawScratch& scratch)
-      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers), out(scratch.out), tris(scratch.tris) {}
+  DrawContext(const DeviceState* s, const raster::PixelState& p, const VertexInput& in, const StreamView* st,
+              const VertexStage& vs, VertexNumbers numbers, const D3DVIEWPORT8& v, raster::VertexList& o,
+              raster::IndexList& t)
+      : state(s), ps(p), input(in), streams(st), stage(vs), number(numbers), vp(v), out(o), tris(t) {}
 
-  const DeviceState& state;
+  // Null for a draw made later, which goes through a four-wide kernel and
+  // reads no more of the device's state.
+  const DeviceState* state;
   const raster::PixelState& ps;
   const VertexInput& input;
   const StreamView* streams;
   const VertexStage& stage;
   VertexNumbers number;
+  const D3DVIEWPORT8& vp;
   size_t lo = 0, hi = 0;
   bool all_in_range = false;  // every vertex number lies in lo..hi
+  const uint8_t* range = nullptr;  // vertex lo of stream 0, for the kernels
+  VertexKernel kernel = VertexKernel::kNone;
   VertexSlots slots{};
   // The screen vertices: one per slot, then those clipping makes.
   raster::VertexList& out;
@@ -109,31 +109,72 @@ bool StreamCapacity(const VertexInput& in, const StreamView* streams, size_t* ca
   return true;
 }
 
-template <class Index>
-void IndexRange(const Index* indices, UINT corners, size_t base, size_t* lo, size_t* hi) {
-  Index mn = indices[0], mx = indices[0];
+// The lowest and highest of the indices.
+void IndexRange(const uint32_t* indices, UINT corners, size_t* lo, size_t* hi) {
+  uint32_t mn = indices[0], mx = indices[0];
   for (UINT k = 1; k < corners; ++k) {
     mn = std::min(mn, indices[k]);
     mx = std::max(mx, indices[k]);
   }
-  *lo = base + mn;
-  *hi = base + mx;
+  *lo = mn;
+  *hi = mx;
+}
+
+void IndexRange(const uint16_t* indices, UINT corners, size_t* lo, size_t* hi) {
+  // Eight at a time, as signed numbers (SSE2 compares 16-bit lanes signed
+  // only): the top bit flipped keeps the order.
+  const __m128i flip = _mm_set1_epi16(-0x8000);
+  __m128i mn = _mm_set1_epi16(0x7FFF), mx = _mm_set1_epi16(-0x8000);
+  UINT k = 0;
+  for (; k + 8 <= corners; k += 8) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + k)), flip);
+    mn = _mm_min_epi16(mn, v);
+    mx = _mm_max_epi16(mx, v);
+  }
+  alignas(16) int16_t lanes_mn[8], lanes_mx[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes_mn), mn);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes_mx), mx);
+  uint16_t low = 0xFFFF, high = 0;
+  for (int i = 0; i < 8; ++i) {
+    low = std::min(low, (uint16_t)(lanes_mn[i] ^ -0x8000));
+    high = std::max(high, (uint16_t)(lanes_mx[i] ^ -0x8000));
+  }
+  for (; k < corners; ++k) {
+    low = std::min(low, indices[k]);
+    high = std::max(high, indices[k]);
+  }
+  *lo = low;
+  *hi = high;
+}
+
+// The lowest and highest vertex number the primitives' corners name.
+void NamedVertexRange(UINT corners, const VertexNumbers& number, size_t* lo, size_t* hi) {
+  if (!number.indices) {
+    *lo = number.first;
+    *hi = (size_t)number.first + corners - 1;
+    return;
+  }
+  if (number.format == D3DFMT_INDEX32)
+    IndexRange(static_cast<const uint32_t*>(number.indices), corners, lo, hi);
+  else
+    IndexRange(static_cast<const uint16_t*>(number.indices), corners, lo, hi);
+  *lo += number.base;
+  *hi += number.base;
+}
+
+// The named range with its highest cut to the streams; whole when it needed
+// no cut.
+void CutToStreams(size_t capacity, size_t* lo, size_t* hi, bool* whole) {
+  *whole = *hi < capacity;
+  if (*lo < capacity) *hi = std::min(*hi, capacity - 1);
 }
 
 // The lowest and highest vertex the primitives use, the highest cut to the
 // streams; whole when it needed no cut.
 void UsedVertexRange(UINT corners, const VertexNumbers& number, size_t capacity, size_t* lo, size_t* hi,
                      bool* whole) {
-  if (!number.indices) {
-    *lo = number.first;
-    *hi = (size_t)number.first + corners - 1;
-  } else if (number.format == D3DFMT_INDEX32) {
-    IndexRange(static_cast<const uint32_t*>(number.indices), corners, number.base, lo, hi);
-  } else {
-    IndexRange(static_cast<const uint16_t*>(number.indices), corners, number.base, lo, hi);
-  }
-  *whole = *hi < capacity;
-  if (*lo < capacity) *hi = std::min(*hi, capacity - 1);
+  NamedVertexRange(corners, number, lo, hi);
+  CutToStreams(capacity, lo, hi, whole);
 }
 
 // Screen-space vertices: position as given; colours and texture coordinates
@@ -145,7 +186,7 @@ void PassPretransformed(const DrawContext& c, const FetchedVertex& fv, ClipVerte
   if (fv.has_specular) std::memcpy(cv->a + kSpecular, fv.specular, 16);
   cv->a[raster::kFog] = fv.has_specular ? fv.specular[3] : 1.0f;
   for (int s = 0; s < c.ps.stage_count; ++s) {
-    UINT ti = c.state.stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    UINT ti = c.state->stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     if ((int)ti < fv.tex_count) {
       cv->a[kTexCoord + 2 * s] = fv.tex[ti][0];
       cv->a[kTexCoord + 2 * s + 1] = fv.tex[ti][1];
@@ -172,7 +213,7 @@ void ShadeDeclared(const DrawContext& c, size_t v, ClipVertex* cv) {
     return;
   }
   ShaderOutput so;
-  RunVertexShader(vs, regs, c.state.constants, &so);
+  RunVertexShader(vs, regs, c.state->constants, &so);
   std::memcpy(cv->clip, so.pos, 16);
   for (int i = 0; i < raster::kMaxAttributes; ++i) cv->a[i] = 0.0f;
   cv->a[raster::kFog] = so.fog[0];
@@ -181,7 +222,7 @@ void ShadeDeclared(const DrawContext& c, size_t v, ClipVertex* cv) {
     cv->a[kSpecular + i] = Sat(so.color[1][i]);
   }
   for (int s = 0; s < c.ps.stage_count; ++s) {
-    UINT ti = c.state.stage[s][D3DTSS_TEXCOORDINDEX] & 7;
+    UINT ti = c.state->stage[s][D3DTSS_TEXCOORDINDEX] & 7;
     cv->a[kTexCoord + 2 * s] = so.tex[ti][0];
     cv->a[kTexCoord + 2 * s + 1] = so.tex[ti][1];
   }
@@ -201,7 +242,7 @@ void StorePretransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
 void StoreTransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
   std::memcpy(c.slots.clip[slot], cv.clip, 16);
   c.slots.outcode[slot] = OutCode(cv.clip);
-  c.out[slot] = Project(cv, c.ps.attributes, c.state.viewport);
+  c.out[slot] = Project(cv, c.ps.attributes, c.vp);
 }
 
 // Every vertex of the slots (all of the range when slots is null) read,
@@ -209,8 +250,8 @@ void StoreTransformed(DrawContext& c, size_t slot, const ClipVertex& cv) {
 void ProcessVertices(DrawContext& c, const uint32_t* slots, size_t count) {
   if (!c.input.shader && !c.input.pretransformed) {
     const StreamView& s = c.streams[0];
-    TransformFvfVertices(c.stage, ChooseVertexKernel(c.stage, c.input.fvf), c.input.fvf, s.data, s.stride, c.lo,
-                         slots, count, c.ps.attributes, c.state.viewport, c.slots);
+    TransformFvfVertices(c.stage, c.kernel, c.input.fvf, c.range, s.stride, 0, slots, count, c.ps.attributes,
+                         c.vp, c.slots);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -270,9 +311,9 @@ void AssemblePointsAndLines(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
     ClipVertex a = c.Clip(s0), b = c.Clip(s1);
     if (!ClipLine(a, b, n)) continue;
     c.tris.push_back((uint32_t)c.out.size());
-    c.out.push_back(Project(a, n, c.state.viewport));
+    c.out.push_back(Project(a, n, c.vp));
     c.tris.push_back((uint32_t)c.out.size());
-    c.out.push_back(Project(b, n, c.state.viewport));
+    c.out.push_back(Project(b, n, c.vp));
   }
 }
 
@@ -324,11 +365,11 @@ inline void Keep(DrawContext& c, uint32_t s0, uint32_t s1, uint32_t s2) {
     ClipVertex a = c.Clip(s0), b = c.Clip(s1), d = c.Clip(s2);
     std::memcpy(b.a, a.a, sizeof(float) * kTexCoord);
     std::memcpy(d.a, a.a, sizeof(float) * kTexCoord);
-    ClipAndProject(a, b, d, n, c.state.viewport, c.out, c.tris);
+    ClipAndProject(a, b, d, n, c.vp, c.out, c.tris);
     return;
   }
   if ((code[s0] | code[s1] | code[s2]) != 0) {
-    ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), n, c.state.viewport, c.out, c.tris);
+    ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), n, c.vp, c.out, c.tris);
     return;
   }
   // Triangles near no area are left to the rasteriser's exact test.
@@ -357,7 +398,7 @@ void AssembleIndexedList(DrawContext& c, const Index* index, UINT count) {
       // made again after it.
       kept = (size_t)(w - c.tris.data());
       c.tris.resize(kept);
-      ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), c.ps.attributes, c.state.viewport, c.out, c.tris);
+      ClipAndProject(c.Clip(s0), c.Clip(s1), c.Clip(s2), c.ps.attributes, c.vp, c.out, c.tris);
       kept = c.tris.size();
       c.tris.resize(kept + (size_t)(count - t) * 3);
       w = c.tris.data() + kept;
@@ -391,7 +432,103 @@ void AssembleTriangles(DrawContext& c, D3DPRIMITIVETYPE type, UINT count) {
   }
 }
 
+// Transforms the vertices the primitives use and assembles the primitives
+// into the context's lists.
+void MakePrimitives(DrawContext& c, DrawScratch& scratch, D3DPRIMITIVETYPE type, UINT count, UINT corners) {
+  const size_t range = c.hi - c.lo + 1;
+  // Sized, not cleared: every slot a primitive reads is written first.
+  scratch.clip.resize(range * 4);
+  scratch.outcode.resize(range);
+  c.out.resize(range);
+  c.tris.clear();
+  c.slots = {reinterpret_cast<float(*)[4]>(scratch.clip.data()), scratch.outcode.data(), c.out.data()};
+  ProcessUsedVertices(c, corners, scratch);
+  if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP)
+    AssemblePointsAndLines(c, type, count);
+  else
+    AssembleTriangles(c, type, count);
+}
+
 }  // namespace
+
+void DeferredDraw::Make(raster::VertexList& out, raster::IndexList& tris) {
+  VertexInput input;
+  input.fvf = layout;
+  StreamView streams[kStreams];
+  streams[0] = {vertices.data(), vertices.size(), stride};
+  VertexNumbers copied = number;
+  copied.indices = indices.empty() ? nullptr : indices.data();
+  DrawContext c(nullptr, ps, input, streams, stage, copied, viewport, out, tris);
+  c.lo = lo;
+  c.hi = hi;
+  c.all_in_range = all_in_range;
+  c.range = vertices.data();
+  c.kernel = kernel;
+  MakePrimitives(c, scratch, type, count, PrimitiveVertexCount(type, count));
+}
+
+void Device::HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
+                      const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
+                      VertexKernel kernel, const raster::PixelState& ps) {
+  const size_t isize = IndexSize(number.format);
+  if (type == D3DPT_TRIANGLELIST && count > kPieceTriangles) {
+    // A long list in pieces that workers make side by side, each a batch of
+    // its own, in order: every triangle is made as the whole list would make
+    // it.
+    for (UINT t = 0; t < count; t += kPieceTriangles) {
+      const UINT n = std::min(kPieceTriangles, count - t);
+      VertexNumbers piece = number;
+      if (number.indices)
+        piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * isize;
+      else
+        piece.first += 3 * t;
+      size_t plo, phi;
+      bool pall;
+      UsedVertexRange(3 * n, piece, capacity, &plo, &phi, &pall);
+      if (plo >= capacity) continue;
+      HandOverPiece(type, n, stream, piece, plo, phi, pall, layout, kernel, ps);
+    }
+    return;
+  }
+  HandOverPiece(type, count, stream, number, lo, hi, all_in_range, layout, kernel, ps);
+}
+
+void Device::HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
+                           size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
+                           const raster::PixelState& ps) {
+  DeferredDraw& d = NextDeferredDraw();
+  d.stage = stage_;
+  d.stage.ForgetState();
+  d.kernel = kernel;
+  d.layout = layout;
+  d.viewport = state_.viewport;
+  d.ps = ps;
+  d.type = type;
+  d.count = count;
+  d.number = number;
+  d.lo = lo;
+  d.hi = hi;
+  d.all_in_range = all_in_range;
+  d.stride = stream.stride;
+  const uint8_t* from = stream.data + lo * d.stride;
+  d.vertices.assign(from, from + (hi - lo) * d.stride + layout.stride);
+  const uint8_t* idx = static_cast<const uint8_t*>(number.indices);
+  if (idx)
+    d.indices.assign(idx, idx + (size_t)PrimitiveVertexCount(type, count) * IndexSize(number.format));
+  else
+    d.indices.clear();
+  renderer_->DrawLater(raster::Primitive::kTriangles, ps, d);
+}
+
+DeferredDraw& Device::NextDeferredDraw() {
+  // A flush has made every draw handed over before it.
+  if (renderer_->flushes() != deferred_flushes_) {
+    deferred_used_ = 0;
+    deferred_flushes_ = renderer_->flushes();
+  }
+  if (deferred_used_ == deferred_.size()) deferred_.push_back(std::make_unique<DeferredDraw>());
+  return *deferred_[deferred_used_++];
+}
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* streams, const void* indices,
                      D3DFORMAT index_format, UINT first, UINT base) {
@@ -406,32 +543,38 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
       !StreamCapacity(input, streams, &capacity))
     return D3DERR_INVALIDCALL;
 
-  raster::PixelState ps;
-  FillPixelState(ps);
-  VertexStage stage(state_, ps.stage_count);
-  DrawScratch& scratch = scratch_;
-  DrawContext c(state_, ps, input, streams, stage, {indices, index_format, first, base}, scratch);
-  UsedVertexRange(corners, c.number, capacity, &c.lo, &c.hi, &c.all_in_range);
-  if (c.lo >= capacity) return D3D_OK;
-  const size_t range = c.hi - c.lo + 1;
+  const VertexNumbers number{indices, index_format, first, base};
+  size_t lo, hi;
+  bool all_in_range;
+  UsedVertexRange(corners, number, capacity, &lo, &hi, &all_in_range);
+  if (lo >= capacity) return D3D_OK;
+  const size_t range = hi - lo + 1;
   if (range > kMaxVertexRange) return D3DERR_INVALIDCALL;
 
-  // Sized, not cleared: every slot a primitive reads is written first.
-  scratch.clip.resize(range * 4);
-  scratch.outcode.resize(range);
-  scratch.out.resize(range);
-  scratch.tris.clear();
-  c.slots = {reinterpret_cast<float(*)[4]>(scratch.clip.data()), scratch.outcode.data(), scratch.out.data()};
-  ProcessUsedVertices(c, corners, scratch);
+  raster::PixelState ps;
+  FillPixelState(ps);
+  stage_.Set(state_, ps.stage_count);
+  const VertexKernel kernel =
+      input.shader || input.pretransformed ? VertexKernel::kNone : ChooseVertexKernel(stage_, input.fvf);
+  const bool triangles = type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_LINESTRIP;
 
-  if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
-    AssemblePointsAndLines(c, type, count);
-    renderer_->Draw(type == D3DPT_POINTLIST ? raster::Primitive::kPoints : raster::Primitive::kLines, ps, scratch.out,
-                    scratch.tris);
-  } else {
-    AssembleTriangles(c, type, count);
-    renderer_->Draw(raster::Primitive::kTriangles, ps, scratch.out, scratch.tris);
+  if (triangles && kernel != VertexKernel::kNone && renderer_->threaded()) {
+    HandOver(type, count, streams[0], capacity, number, lo, hi, all_in_range, input.fvf, kernel, ps);
+    return D3D_OK;
   }
+
+  DrawScratch& scratch = scratch_;
+  DrawContext c(&state_, ps, input, streams, stage_, number, state_.viewport, scratch.out, scratch.tris);
+  c.lo = lo;
+  c.hi = hi;
+  c.all_in_range = all_in_range;
+  c.kernel = kernel;
+  if (!input.shader) c.range = streams[0].data + lo * streams[0].stride;
+  MakePrimitives(c, scratch, type, count, corners);
+  const raster::Primitive kind = type == D3DPT_POINTLIST ? raster::Primitive::kPoints
+                                 : triangles             ? raster::Primitive::kTriangles
+                                                         : raster::Primitive::kLines;
+  renderer_->Draw(kind, ps, scratch.out, scratch.tris);
   return D3D_OK;
 }
 

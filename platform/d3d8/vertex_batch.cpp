@@ -52,7 +52,7 @@ struct Constants {
 Constants MakeConstants(const Setup& k, const FvfLayout& l, const D3DVIEWPORT8& vp) {
   Constants c;
   for (int st = 0; st < k.stages; ++st) {
-    const int set = (int)(k.s->stage[st][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    const int set = (int)k.tex_set[st];
     c.tex_offset[st] = set < l.tex_count ? l.tex[set] : 0;
     c.tex_bytes[st] = set < l.tex_count ? (l.tex_dim[set] >= 2 ? 8 : 4) : 0;
   }

@@ -393,10 +393,15 @@ void PrecomputeDirectional(Setup& k) {
 
 }  // namespace
 
-VertexStage::VertexStage(const DeviceState& s, int stages) {
+VertexStage::VertexStage(const DeviceState& s, int stages) { Set(s, stages); }
+
+void VertexStage::Set(const DeviceState& s, int stages) {
   Setup& k = setup_;
   k.s = &s;
   k.stages = stages;
+  for (int st = 0; st < stages; ++st) k.tex_set[st] = s.stage[st][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+  k.lights.clear();
+  k.to_light.clear();
   Mul4(s.world[0], s.view, k.wv);
   Mul4(FromArray(k.wv), s.projection, k.wvp);
   // Normals go through the inverse transpose of the world-view 3x3.

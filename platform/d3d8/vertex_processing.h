@@ -54,7 +54,13 @@ struct ClipVertex {
 // Transform and lighting set up once per draw from the device state.
 class VertexStage {
  public:
+  VertexStage() = default;
   VertexStage(const DeviceState& s, int stages);
+  // Set up again for the state, in the storage of the last set-up.
+  void Set(const DeviceState& s, int stages);
+  // Lets go of the device state, which the four-wide kernels do not read:
+  // a stage kept for a draw made later on another thread.
+  void ForgetState() { setup_.s = nullptr; }
   void Process(const FetchedVertex& in, ClipVertex* out) const;
   // Texture coordinates and colours of a shader's outputs.
   int stages() const { return setup_.stages; }
@@ -68,6 +74,7 @@ class VertexStage {
   struct Setup {
     const DeviceState* s;
     int stages;
+    UINT tex_set[raster::kMaxStages];  // each stage's coordinate set
     float wv[4][4], wvp[4][4], normal[3][3];
     std::vector<Light> lights;
     bool lighting, specular, normalize, local_viewer, color_vertex, fog;

@@ -74,6 +74,27 @@ void Mesh::SetIndex(size_t k, DWORD v) {
 
 Mesh::~Mesh() { device_->Release(); }
 
+namespace {
+
+// The lowest and highest of indices from .. to - 1, read as T: a loop the
+// compiler can vectorise, since every frame draws every subset.
+template <class T>
+void IndexRange(const BYTE* indices, size_t from, size_t to, DWORD* lo, DWORD* hi) {
+  T mn = static_cast<T>(~T(0)), mx = 0;
+  for (size_t k = from; k < to; ++k) {
+    T v;
+    std::memcpy(&v, indices + k * sizeof(T), sizeof(T));
+    mn = std::min(mn, v);
+    mx = std::max(mx, v);
+  }
+  if (from < to) {
+    *lo = mn;
+    *hi = mx;
+  }
+}
+
+}  // namespace
+
 HRESULT Mesh::DrawSubset(DWORD attribId) {
   // Each run of consecutive faces with the attribute is one draw; the
   // library's own meshes keep a subset in one run.
@@ -95,11 +116,10 @@ HRESULT Mesh::DrawSubset(DWORD attribId) {
 HRESULT Mesh::DrawFaces(DWORD first, DWORD count) {
   const size_t from = static_cast<size_t>(first) * 3, to = from + static_cast<size_t>(count) * 3;
   DWORD lo = 0xFFFFFFFFu, hi = 0;
-  for (size_t k = from; k < to; ++k) {
-    DWORD i = Index(k);
-    lo = std::min(lo, i);
-    hi = std::max(hi, i);
-  }
+  if (index_size_ == 2)
+    IndexRange<WORD>(indices_.data(), from, to, &lo, &hi);
+  else
+    IndexRange<DWORD>(indices_.data(), from, to, &lo, &hi);
   if (hi >= num_vertices_) return kInvalidCall;  // an index written past the vertices
   HRESULT hr = device_->SetVertexShader(fvf_);
   if (FAILED(hr)) return hr;

@@ -57,6 +57,8 @@ struct Window {
 constexpr int kMenuBarHeight = 20;
 
 Window* FindWindowRecord(HWND hWnd);        // live windows only
+// The registered class of that name or atom; null if there is none.
+std::shared_ptr<WindowClass> FindClass(LPCSTR name);
 Window* FindAnyWindowRecord(HWND hWnd);     // destroyed ones too (their record stays)
 Window* FindWindowByBackend(uint32_t id);
 std::vector<Window*> AllWindows();          // live, in creation order

@@ -1,6 +1,6 @@
-// Window classes and windows: creation, destruction, styles, rectangles and
-// showing. Each top-level window is a backend window whose pixels hold the menu
-// bar and then the client area; the frame has no width.
+// Windows: creation, destruction, styles, rectangles and showing. Each
+// top-level window is a backend window whose pixels hold the menu bar and
+// then the client area; the frame has no width.
 #include <algorithm>
 #include <cstring>
 
@@ -16,11 +16,6 @@
 namespace platform::win32 {
 namespace {
 
-std::map<std::string, std::shared_ptr<WindowClass>>& Classes() {
-  static std::map<std::string, std::shared_ptr<WindowClass>> classes;
-  return classes;
-}
-
 std::map<uintptr_t, std::unique_ptr<Window>>& Windows() {
   static std::map<uintptr_t, std::unique_ptr<Window>> windows;
   return windows;
@@ -28,13 +23,6 @@ std::map<uintptr_t, std::unique_ptr<Window>>& Windows() {
 
 uintptr_t g_next_handle = 0x10000;
 HWND g_foreground = nullptr;
-
-std::string ClassKey(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-  std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(), ::tolower);
-  return key;
-}
 
 void SendSize(Window& w) {
   CallProc(w.handle, WM_SIZE, w.minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
@@ -247,49 +235,6 @@ void SetWindowFullScreenRecord(Window& w, bool full) {
 }  // namespace platform::win32
 
 using namespace platform::win32;
-
-ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string key = ClassKey(wc->lpszClassName);
-  if (Classes().count(key)) {
-    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-    return 0;
-  }
-  auto cls = std::make_shared<WindowClass>();
-  cls->name = IS_INTRESOURCE(wc->lpszClassName) ? key : wc->lpszClassName;
-  cls->style = wc->style;
-  cls->proc = wc->lpfnWndProc;
-  cls->instance = wc->hInstance;
-  cls->icon = wc->hIcon;
-  cls->cursor = wc->hCursor;
-  cls->background = wc->hbrBackground;
-  Classes()[key] = cls;
-  static ATOM next_atom = 0xC000;
-  return next_atom++;
-}
-
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (!wc) return 0;
-  WNDCLASSA a = {wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
-                 wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
-  return RegisterClassA(&a);
-}
-
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
-  if (!className) return FALSE;
-  return Classes().erase(ClassKey(className)) ? TRUE : FALSE;
-}
-
-namespace platform::win32 {
-std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
-  if (!name) return nullptr;
-  auto it = Classes().find(ClassKey(name));
-  return it == Classes().end() ? nullptr : it->second;
-}
-}  // namespace platform::win32
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
@@ -657,47 +602,4 @@ int WINAPI GetSystemMetrics(int index) {
     case SM_CYMENU: return kMenuBarHeight;
     default: return 0;
   }
-}
-
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-  if (!hWnd) {
-    for (Window* w : AllWindows()) w->invalid = true;
-    return TRUE;
-  }
-  Window* w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  w->invalid = true;
-  return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT*) {
-  Window* w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  w->invalid = false;
-  return TRUE;
-}
-
-BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT rect, BOOL) {
-  Window* w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  if (rect) *rect = w->invalid ? RECT{0, 0, ClientWidth(*w), ClientHeight(*w)} : RECT{0, 0, 0, 0};
-  return w->invalid ? TRUE : FALSE;
-}
-
-HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT paint) {
-  Window* w = FindWindowRecord(hWnd);
-  if (!w) return nullptr;
-  w->invalid = false;
-  HDC dc = GetDC(hWnd);
-  if (paint) {
-    std::memset(paint, 0, sizeof *paint);
-    paint->hdc = dc;
-    paint->rcPaint = {0, 0, ClientWidth(*w), ClientHeight(*w)};
-  }
-  return dc;
-}
-
-BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* paint) {
-  if (paint && paint->hdc) ReleaseDC(hWnd, paint->hdc);
-  return TRUE;
 }

@@ -179,8 +179,16 @@ TEST(VantrellXvfbTest, FullScreenScalesTheFrameToTheWindowWithAndWithoutAWindowM
     if (!x.Ready()) GTEST_SKIP() << "no Xvfb, xdotool or xwd";
     if (manager) {
       if (Printed(x, "command -v openbox").empty()) GTEST_SKIP() << "no openbox";
-      x.Start("openbox");
-      Printed(x, "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && break; sleep 0.1; done");
+      // On a loaded machine openbox now and then fails to open the display
+      // it was just given; it is started again then.
+      bool running = false;
+      for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+        x.Start("openbox");
+        running = !Printed(x, "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                              "grep -q window && echo up && break; sleep 0.1; done")
+                       .empty();
+      }
+      ASSERT_TRUE(running) << "openbox did not start";
       // It says it runs before it takes new windows: a window mapped in
       // between is never managed (and SDL waits for it to show).
       Sleep(1000);

@@ -1,5 +1,7 @@
 #include "d3d8/raster/renderer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,19 +11,15 @@
 #include "d3d8/format.h"
 #include "d3d8/raster/line.h"
 #include "d3d8/raster/tile_pool.h"
+#include "d3d8/raster/tile_store.h"
 #include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
 namespace {
 
-constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
-// Below this many primitives a frame's are set up on the calling thread; at
-// or above, in chunks of kSetupChunk on the workers.
-constexpr size_t kThreadedSetups = 2048;
-constexpr size_t kSetupChunk = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -29,7 +27,23 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool Empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
+// The vertex indices of each primitive of the kind.
+size_t Corners(Primitive kind) { return kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1; }
+
 std::atomic<long> g_threaded_flushes{0};
+
+bool Wide(const Target& t) { return t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8; }
+
+// Whether primitives into a draw into b's colour, depth or stencil.
+bool Touches(const Target& a, const Target& b) {
+  return a.color == b.color || (a.depth && a.depth == b.depth) || (a.stencil && a.stencil == b.stencil);
+}
+
+// Whether the rectangle covers all of a tile's area.
+bool Covers(const Rect& r, const Rect& tile, const Rect& area) {
+  const Rect c = Intersect(r, tile);
+  return c.x0 == area.x0 && c.y0 == area.y0 && c.x1 == area.x1 && c.y1 == area.y1;
+}
 
 }  // namespace
 
@@ -37,9 +51,12 @@ long ThreadedFlushCount() { return g_threaded_flushes.load(); }
 
 Renderer::Renderer(bool threaded) : pool_(threaded ? &TilePool::Shared() : nullptr) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  // Workers may still be making or binning batches of this renderer.
+  if (pool_ && used_ > 0) pool_->Wait();
+}
 
-void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
+void Renderer::Shade(const Batch& b, size_t i, const Rect& clip, const Target& target) {
   const PixelState& s = b.state;
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
@@ -48,7 +65,15 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   switch (b.kind) {
     case Primitive::kClear:
       r = Intersect(r, b.rects[i]);
-      if (!Empty(r)) ClearRect(s.target, r, b.clear);
+      if (Empty(r)) return;
+      ClearRect(target, r, b.clear);
+      // A tile's copy has no stencil: that is cleared where it is.
+      if (b.clear.stencil && target.stencil != s.target.stencil) {
+        ClearValues stencil_only;
+        stencil_only.stencil = true;
+        stencil_only.s = b.clear.s;
+        ClearRect(s.target, r, stencil_only);
+      }
       return;
     case Primitive::kPoints:
       RasterPoint(s, v[idx[i]], r);
@@ -72,7 +97,7 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     return;
   }
   if (!b.setups.empty())
-    RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
+    RasterTriangle(s, target, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
   else
     RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], r);
 }
@@ -103,93 +128,124 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
-  size_t per = kind == Primitive::kTriangles ? 3 : kind == Primitive::kLines ? 2 : 1;
-  const size_t count = indices.size() / per;
-  if (count == 0 || Empty(s.scissor)) return;
-  const Pipeline pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
-  if (!pool_) {
-    Batch b{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}};
-    for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
-    vertices = std::move(b.vertices);
-    indices = std::move(b.indices);
-    return;
-  }
-  queue_.push_back(Batch{kind, s, pipeline, std::move(vertices), std::move(indices), count, {}, {}, {}, {}});
-  vertices.clear();
-  indices.clear();
-  if (!spare_vertices_.empty()) {
-    vertices.swap(spare_vertices_.back());
-    spare_vertices_.pop_back();
-  }
-  if (!spare_indices_.empty()) {
-    indices.swap(spare_indices_.back());
-    spare_indices_.pop_back();
-  }
+Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
+  // Shaded at once, every batch can use the same storage.
+  if (!pool_) used_ = 0;
+  if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+  Batch& b = *batches_[used_++];
+  b.kind = kind;
+  b.state = s;
+  b.maker = nullptr;
+  b.count = 0;
+  b.rects.clear();
+  b.clear = {};
+  b.pixels = 0;
+  return b;
 }
 
-void Renderer::SetUpAll() {
-  // Chunks of the frame's primitives, batch by batch.
-  struct Chunk {
-    uint32_t batch;
-    size_t first, last;
-  };
-  std::vector<Chunk> chunks;
-  size_t total = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    b.bounds.resize(b.count);
-    if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
-    for (size_t first = 0; first < b.count; first += kSetupChunk)
-      chunks.push_back({bi, first, std::min(b.count, first + kSetupChunk)});
-    total += b.count;
+void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, IndexList& indices) {
+  if (indices.size() < Corners(kind) || Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
-  auto set_up = [&](int c) {
-    Batch& b = queue_[chunks[(size_t)c].batch];
-    for (size_t i = chunks[(size_t)c].first; i < chunks[(size_t)c].last; ++i) b.bounds[i] = Bounds(b, i);
-  };
-  // The main thread has drawn the frame's vertices alone; the workers share
-  // this part.
-  if (total < kThreadedSetups) {
-    for (int c = 0; c < (int)chunks.size(); ++c) set_up(c);
-  } else {
-    std::function<void(int)> job = set_up;
-    pool_->Run((int)chunks.size(), job);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
+  // The caller keeps its own storage.
+  b.vertices.swap(vertices);
+  b.indices.swap(indices);
+}
+
+void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker) {
+  if (Empty(s.scissor)) return;
+  Batch& b = NextBatch(kind, s);
+  b.maker = &maker;
+  if (pool_) {
+    pool_->Post(&Renderer::Prepare, &b);
+    return;
   }
+  maker.Make(b.vertices, b.indices);
+  b.count = b.indices.size() / Corners(kind);
+  b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
+}
+
+void Renderer::Prepare(void* batch) {
+  Batch& b = *static_cast<Batch*>(batch);
+  if (b.maker) {
+    b.maker->Make(b.vertices, b.indices);
+    b.maker = nullptr;
+  }
+  if (b.kind != Primitive::kClear) b.count = b.indices.size() / Corners(b.kind);
+  b.pipeline = b.kind == Primitive::kTriangles ? ChoosePipeline(b.state) : Pipeline{};
+  SetUp(b);
+  Bin(b);
+}
+
+void Renderer::SetUp(Batch& b) {
+  b.bounds.resize(b.count);
+  if (b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID) b.setups.resize(b.count);
+  long pixels = 0;
+  for (size_t i = 0; i < b.count; ++i) {
+    const Rect r = Bounds(b, i);
+    b.bounds[i] = r;
+    if (!Empty(r)) pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
+  }
+  b.pixels = pixels;
+}
+
+void Renderer::Bin(Batch& b) {
+  b.tiles_x = std::max(0, (b.state.scissor.x1 + kTile - 1) / kTile);
+  b.tiles_y = std::max(0, (b.state.scissor.y1 + kTile - 1) / kTile);
+  const size_t tiles = (size_t)b.tiles_x * (size_t)b.tiles_y;
+  // Counted first, then placed: the items of a tile keep the batch's order.
+  b.bin_first.assign(tiles + 1, 0);
+  auto each_tile = [&](const Rect& r, auto&& f) {
+    const int tx0 = std::max(r.x0, 0) / kTile, tx1 = std::min((r.x1 - 1) / kTile, b.tiles_x - 1);
+    const int ty0 = std::max(r.y0, 0) / kTile, ty1 = std::min((r.y1 - 1) / kTile, b.tiles_y - 1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) f((size_t)ty * (size_t)b.tiles_x + (size_t)tx);
+  };
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { ++b.bin_first[t + 1]; });
+  for (size_t t = 0; t < tiles; ++t) b.bin_first[t + 1] += b.bin_first[t];
+  b.bin_items.resize(b.bin_first[tiles]);
+  b.bin_fill.assign(b.bin_first.begin(), b.bin_first.end() - 1);
+  for (size_t i = 0; i < b.count; ++i)
+    if (!Empty(b.bounds[i])) each_tile(b.bounds[i], [&](size_t t) { b.bin_items[b.bin_fill[t]++] = (uint32_t)i; });
 }
 
 void Renderer::Flush() {
-  if (queue_.empty()) return;
-  // Bin every primitive of the frame into tiles of the target, in order.
-  int width = 0, height = 0;
-  for (const Batch& b : queue_) {
-    width = std::max(width, b.state.scissor.x1);
-    height = std::max(height, b.state.scissor.y1);
+  ++flushes_;
+  if (!pool_ || used_ == 0) {
+    used_ = 0;
+    return;
   }
-  int tiles_x = (width + kTile - 1) / kTile, tiles_y = (height + kTile - 1) / kTile;
-  // The bins keep their room from frame to frame: no allocations once warm.
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& bins = bins_;
-  if (bins.size() < (size_t)tiles_x * tiles_y) bins.resize((size_t)tiles_x * tiles_y);
-  for (size_t t = 0; t < (size_t)tiles_x * tiles_y; ++t) bins[t].clear();
-  SetUpAll();
+  // Every batch made, set up and binned first.
+  pool_->Wait();
+  int tiles_x = 0, tiles_y = 0;
   long pixels = 0;
-  for (uint32_t bi = 0; bi < queue_.size(); ++bi) {
-    Batch& b = queue_[bi];
-    for (size_t i = 0; i < b.count; ++i) {
-      const Rect& r = b.bounds[i];
-      if (Empty(r)) continue;
-      pixels += (long)(r.x1 - r.x0) * (r.y1 - r.y0);
-      int tx0 = std::max(r.x0, 0) / kTile, tx1 = (r.x1 - 1) / kTile;
-      int ty0 = std::max(r.y0, 0) / kTile, ty1 = (r.y1 - 1) / kTile;
-      for (int ty = ty0; ty <= ty1 && ty < tiles_y; ++ty)
-        for (int tx = tx0; tx <= tx1 && tx < tiles_x; ++tx) bins[(size_t)ty * tiles_x + tx].push_back({bi, (uint32_t)i});
-    }
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    tiles_x = std::max(tiles_x, b.tiles_x);
+    tiles_y = std::max(tiles_y, b.tiles_y);
+    pixels += b.pixels;
   }
-  auto shade_tile = [&](int t) {
-    int tx = t % tiles_x, ty = t / tiles_x;
-    Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
-    for (const auto& [bi, i] : bins[(size_t)t]) Shade(queue_[bi], i, tile);
-  };
+  auto shade_tile = [&](int t) { ShadeTile(t % tiles_x, t / tiles_x); };
+  // The depth buffer whose tiles may be left one value: that of the frame's
+  // first clear of colour and depth.
+  const Target* frame = nullptr;
+  bool held_in_use = false;
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    if (!frame && b.kind == Primitive::kClear && b.clear.color && b.clear.depth) frame = &b.state.target;
+    held_in_use = held_in_use || (b.state.target.depth && b.state.target.depth == uniform_depth_.buffer());
+  }
+  uniform_depth_.BeginFlush(frame, held_in_use);
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
     for (int t = 0; t < tiles; ++t) shade_tile(t);
@@ -198,11 +254,107 @@ void Renderer::Flush() {
     pool_->Run(tiles, job);
     ++g_threaded_flushes;
   }
-  for (Batch& b : queue_) {
-    if (b.vertices.capacity()) spare_vertices_.push_back(std::move(b.vertices));
-    if (b.indices.capacity()) spare_indices_.push_back(std::move(b.indices));
+  used_ = 0;
+}
+
+// Whether a tile starts with a clear of all its colour and depth, so that it
+// can be kept from there on; area is its part of the target.
+bool Renderer::OpensKeptTile(const Batch& b, size_t i, const Rect& tile, Rect* area) {
+  const Target& t = b.state.target;
+  if (b.kind != Primitive::kClear || !b.clear.color || !Wide(t) || (t.depth && !b.clear.depth)) return false;
+  *area = Intersect(tile, {0, 0, (int)t.width, (int)t.height});
+  return !Empty(*area) && Covers(b.rects[i], tile, *area);
+}
+
+// Whether a batch into the kept target can be shaded into its tile store:
+// clears, and solid triangles on lanes without the stencil (whose per-pixel
+// path reads the state's target).
+bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
+  const Target& t = b.state.target;
+  if (t.color != kept_of.color || t.depth != kept_of.depth || t.pitch != kept_of.pitch) return false;
+  if (b.kind == Primitive::kClear) return true;
+  return b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID && !b.setups.empty() &&
+         !b.pipeline.per_pixel && b.pipeline.lane_write;
+}
+
+void Renderer::ShadeTile(int tx, int ty) {
+  const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+  // The tile's primitives in order: batch by batch, each batch's in its own.
+  auto bin = [&](const Batch& b, uint32_t* first, uint32_t* last) {
+    if (tx >= b.tiles_x || ty >= b.tiles_y) return false;
+    const size_t bt = (size_t)ty * (size_t)b.tiles_x + (size_t)tx;
+    *first = b.bin_first[bt];
+    *last = b.bin_first[bt + 1];
+    return *first < *last;
+  };
+  const Batch* opener = nullptr;
+  uint32_t first = 0, last = 0;
+  for (size_t bi = 0; bi < used_ && !opener; ++bi)
+    if (bin(*batches_[bi], &first, &last)) opener = batches_[bi].get();
+  if (!opener) return;
+  Rect area{};
+  const Target* real = nullptr;  // the target whose colour and depth the tile keeps
+  Target kept;
+  const uint32_t opened = opener->bin_items[first];
+  if (OpensKeptTile(*opener, opened, tile, &area)) {
+    real = &opener->state.target;
+    kept = KeptTarget(*real, area);
   }
-  queue_.clear();
+  uniform_depth_.Resolve(tx, ty, real);
+  // The opening clear is only noted until something else is drawn into the
+  // kept target: a tile with nothing more is streamed out from its values.
+  bool filled = false, skip = real != nullptr;
+  // Whether the kept depth is all one value, and which.
+  bool uniform = real != nullptr;
+  float z = opener->clear.z;
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    if (!bin(b, &first, &last)) continue;
+    for (uint32_t k = first; k < last; ++k) {
+      const uint32_t i = b.bin_items[k];
+      if (skip) {
+        skip = false;
+        continue;
+      }
+      if (real && Touches(b.state.target, *real)) {
+        if (!filled) Shade(*opener, opened, tile, kept);
+        filled = true;
+        if (Keepable(b, *real)) {
+          Shade(b, i, tile, kept);
+          if (b.kind != Primitive::kClear)
+            uniform = uniform && !b.pipeline.z_write;
+          else if (b.clear.depth && Covers(b.rects[i], tile, area))
+            z = b.clear.z;
+          else if (b.clear.depth)
+            uniform = false;
+          continue;
+        }
+        // Drawn another way: from here on in the target itself.
+        WriteBack(kept, *real, area, true, false);
+        real = nullptr;
+      }
+      Shade(b, i, tile, b.state.target);
+    }
+  }
+  if (!real) return;
+  const bool left = uniform && real->depth && uniform_depth_.Keep(*real, area, tx, ty, z);
+  if (filled) {
+    WriteBack(kept, *real, area, !left, true);
+  } else {
+    if (opener->clear.stencil && real->stencil) {
+      ClearValues stencil_only;
+      stencil_only.stencil = true;
+      stencil_only.s = opener->clear.s;
+      ClearRect(*real, area, stencil_only);
+    }
+    uint8_t px[4];
+    WritePixel(real->format, opener->clear.argb, px);
+    uint32_t pixel;
+    std::memcpy(&pixel, px, 4);
+    StreamClear(*real, area, pixel, left ? nullptr : &z);
+  }
+  // The streamed stores are seen by every thread before the tile is done.
+  _mm_sfence();
 }
 
 void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {
@@ -232,20 +384,29 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     rects = &whole;
     count = 1;
   }
-  Batch b{Primitive::kClear, PixelState{}, {}, {}, {}, 0, {}, {color, argb, depth, z, stencil, sv}, {}, {}};
-  b.state.target = t;
-  b.state.scissor = scissor;
+  const ClearValues values{color, argb, depth, z, stencil, sv};
+  if (!pool_) {
+    for (DWORD i = 0; i < count; ++i) {
+      Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
+      if (!Empty(r)) ClearRect(t, r, values);
+    }
+    return;
+  }
+  PixelState s;
+  s.target = t;
+  s.scissor = scissor;
+  Batch& b = NextBatch(Primitive::kClear, s);
+  b.clear = values;
   for (DWORD i = 0; i < count; ++i) {
     Rect r = Intersect({(int)rects[i].x1, (int)rects[i].y1, (int)rects[i].x2, (int)rects[i].y2}, scissor);
     if (!Empty(r)) b.rects.push_back(r);
   }
   b.count = b.rects.size();
-  if (b.count == 0) return;
-  if (!pool_) {
-    for (const Rect& r : b.rects) ClearRect(t, r, b.clear);
+  if (b.count == 0) {
+    --used_;
     return;
   }
-  queue_.push_back(std::move(b));
+  pool_->Post(&Renderer::Prepare, &b);
 }
 
 }  // namespace platform::d3d8::raster

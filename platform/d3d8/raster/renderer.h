@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d8/raster/raster.h"
+#include "d3d8/raster/tile_store.h"
 #include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
@@ -33,6 +34,18 @@ struct ClearValues {
   uint8_t s = 0;
 };
 
+// Work that makes a batch's vertices and indices later, on a worker thread:
+// a draw hands its primitives over while the calling thread goes on.
+class BatchMaker {
+ public:
+  // Fills the lists (which come with unspecified contents and room) as a
+  // draw would hand them to Renderer::Draw.
+  virtual void Make(VertexList& vertices, IndexList& indices) = 0;
+
+ protected:
+  ~BatchMaker() = default;
+};
+
 class Renderer {
  public:
   explicit Renderer(bool threaded);
@@ -46,8 +59,15 @@ class Renderer {
   // contents and the room of an earlier frame's batch, so that a frame
   // allocates nothing once the frames before it have sized the storage.
   void Draw(Primitive kind, const PixelState& state, VertexList& vertices, IndexList& indices);
+  // The same, with the primitives made by the maker: on a worker thread when
+  // threaded (the maker must then live, unchanged, until the next Flush),
+  // else at once.
+  void DrawLater(Primitive kind, const PixelState& state, BatchMaker& maker);
   // Shades everything drawn so far.
   void Flush();
+  // How many flushes have run: makers handed to DrawLater before the count
+  // moved are free again.
+  unsigned long flushes() const { return flushes_; }
   // Fills the rectangles (all of the scissor when none) of the colour target,
   // the depth buffer and the stencil. The threaded renderer keeps the clear
   // with the frame's batches, so that each tile is cleared by the thread that
@@ -58,32 +78,51 @@ class Renderer {
   bool threaded() const { return pool_ != nullptr; }
 
  private:
+  // A frame's batch; its storage is kept from frame to frame.
   struct Batch {
     Primitive kind;
     PixelState state;
+    BatchMaker* maker;  // still to make the primitives, or null
     Pipeline pipeline;  // triangles'
     VertexList vertices;
     IndexList indices;
     size_t count;
     std::vector<Rect> rects;  // a clear's, within the scissor
     ClearValues clear;
-    std::vector<TriangleSetup> setups;  // solid triangles', made before they are binned
-    std::vector<Rect> bounds;           // each primitive's pixels, empty when culled
+    // Solid triangles', made before they are binned.
+    std::vector<TriangleSetup, UninitializedAllocator<TriangleSetup>> setups;
+    std::vector<Rect, UninitializedAllocator<Rect>> bounds;  // each primitive's pixels, empty when culled
+    // The primitives touching each tile of the batch's own grid (tiles_x by
+    // tiles_y from the origin, the scissor's extent): tile t's are
+    // bin_items[bin_first[t] .. bin_first[t + 1]).
+    int tiles_x, tiles_y;
+    std::vector<uint32_t> bin_first, bin_fill;
+    std::vector<uint32_t, UninitializedAllocator<uint32_t>> bin_items;
+    long pixels;  // the bounds' area
   };
-  // Every queued primitive's bounds (and set-up triangle).
-  void SetUpAll();
+  Batch& NextBatch(Primitive kind, const PixelState& state);
+  // Makes the batch's primitives when a maker is to, then sets up, bounds
+  // and bins them: on a worker for the threaded renderer.
+  static void Prepare(void* batch);
+  static void SetUp(Batch& b);
+  static void Bin(Batch& b);
   static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
-  static void Shade(const Batch& b, size_t primitive, const Rect& clip);
+  // Into `target`: the batch's, or a tile's copy of its colour and depth.
+  static void Shade(const Batch& b, size_t primitive, const Rect& clip, const Target& target);
+  static bool OpensKeptTile(const Batch& b, size_t primitive, const Rect& tile, Rect* area);
+  static bool Keepable(const Batch& b, const Target& kept_of);
+  // The primitives of the tile at (tx, ty), in order.
+  void ShadeTile(int tx, int ty);
   // Sets up a solid triangle on the way; its setups must have room.
   static Rect Bounds(Batch& b, size_t primitive);
 
   TilePool* pool_;  // the process's, or null on the calling thread only
-  std::vector<Batch> queue_;
-  // The storage of the last frame's batches, for the next frame's.
-  std::vector<VertexList> spare_vertices_;
-  std::vector<IndexList> spare_indices_;
-  // Per tile of the target, the (batch, primitive) pairs that touch it.
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> bins_;
+  // The frame's batches (the first used_), and the storage of those of
+  // earlier frames beyond them.
+  std::vector<std::unique_ptr<Batch>> batches_;
+  size_t used_ = 0;
+  unsigned long flushes_ = 0;
+  UniformDepth uniform_depth_;
 };
 
 }  // namespace platform::d3d8::raster
