@@ -254,6 +254,20 @@ PixelState RandomState(Random& r, Buffers& b, std::deque<Texture>& textures) {
         st.levels[l] = {tx.levels[(size_t)l].texels.data(), tx.levels[(size_t)l].width, tx.levels[(size_t)l].height};
     }
   }
+  if (r.Chance(10)) {  // as the game's meshes: one untextured stage of the diffuse colour, opaque
+    s.stage_count = 1;
+    s.stages[0].level_count = 0;
+    s.stages[0].result_arg = D3DTA_CURRENT;
+    s.stages[0].color_op = s.stages[0].alpha_op = D3DTOP_MODULATE;
+    s.stages[0].color_arg[1] = s.stages[0].alpha_arg[1] = D3DTA_TEXTURE;
+    s.stages[0].color_arg[2] = s.stages[0].alpha_arg[2] = D3DTA_DIFFUSE;
+    if (r.Chance(50)) s.stages[0].alpha_op = D3DTOP_SELECTARG1;  // the texture's alpha: 1 without one
+    s.specular = s.alpha_test = s.blend = false;
+    s.fog = PixelState::kNoFog;
+    s.color_write = 0xF;
+    s.z_func = D3DCMP_LESSEQUAL;
+    s.z_write = s.z_enable;
+  }
   s.attributes = kTexCoord + 2 * s.stage_count;
   return s;
 }
@@ -364,9 +378,16 @@ TEST_P(TrianglePixels, LanesGiveThePixelsOfThePlainWalk) {
           }
       }
       Rect clip = RandomClip(r);
+      // Sometimes the first triangle again in other colours: its depths meet
+      // the ones it left, exactly.
+      Vertex again[3] = {v[0], v[1], v[2]};
+      const bool twice = r.Chance(20);
+      for (Vertex& x : again)
+        for (int i = 0; i < kTexCoord; ++i) x.a[i] = r.Float(-0.2f, 1.2f);
       for (int k = 0; k < 2; ++k) {
-        PlainTriangle(s, v[k], v[k + 1], v[k + 2], clip);
-        RasterTriangle(ls, p, v[k], v[k + 1], v[k + 2], clip);
+        const Vertex* t = twice && k == 1 ? again : v + k;
+        PlainTriangle(s, t[0], t[1], t[2], clip);
+        RasterTriangle(ls, p, t[0], t[1], t[2], clip);
       }
     }
     ExpectSameBuffers(plain, lanes, s, seed);

@@ -83,6 +83,12 @@ Pipeline ChoosePipeline(const PixelState& s) {
     if (s.stages[i].level_count > 0) use(kTexCoord + 2 * i, 2);
   p.lane_stages = !p.any_lod;
   p.simple = p.lane_stages && p.lane_write && !p.per_pixel && ChooseSimpleStage(s, &p.stage);
+  // The default alpha operation selects the texture, which is white without one.
+  const bool diffuse = p.stage.color[0] == SimpleStage::kDiffuse && p.stage.color[1] == SimpleStage::kOne &&
+                       (p.stage.alpha[0] == SimpleStage::kDiffuse || p.stage.alpha[0] == SimpleStage::kOne) &&
+                       p.stage.alpha[1] == SimpleStage::kOne;
+  const bool depth = (p.z_test && p.z_write && s.z_func == D3DCMP_LESSEQUAL) || (!p.z_test && !p.z_write);
+  p.plain = p.simple && diffuse && !p.stage.texture && !s.alpha_test && !s.blend && s.color_write == 0xF && depth;
   return p;
 }
 

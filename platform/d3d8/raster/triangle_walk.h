@@ -276,6 +276,32 @@ LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Target& tg, const 
   WriteLanes<V, true>(s, p, col, cover, tg.color + (size_t)py * tg.pitch + (size_t)x * 4, whole, n);
 }
 
+// One group of a plain pipeline: the simple group's arithmetic for a stage
+// that is the diffuse colour, without the states it leaves out. kDepth: the
+// depth is tested less or equal and written; kOpaque: the alpha is 1.
+template <class V, bool kDepth, bool kOpaque>
+LANES_INLINE void ShadePlainGroup(const Target& tg, const SimpleTriangle<V>& c, int x, int py, typename V::F cover,
+                                  const typename V::F w[3], bool whole, int n) {
+  using F = typename V::F;
+  F depth = V::False(), zold = V::False();
+  float* zp = nullptr;
+  if constexpr (kDepth) {
+    depth = Dot<V>(w, c.z);
+    zp = tg.depth + (size_t)py * tg.width + (size_t)x;
+    zold = LoadDepth<V>(zp, whole, n);
+    cover = V::And(cover, V::Le(depth, zold));
+    if (!V::Bits(cover)) return;
+  }
+  const F iq = InverseQ<V>(Dot<V>(w, c.rhw));
+  const ColorL<V> col{Sat<V>(V::Mul(Dot<V>(w, c.pa[0]), iq)), Sat<V>(V::Mul(Dot<V>(w, c.pa[1]), iq)),
+                      Sat<V>(V::Mul(Dot<V>(w, c.pa[2]), iq)),
+                      kOpaque ? V::Set(1.0f) : Sat<V>(V::Mul(Dot<V>(w, c.pa[3]), iq))};
+  if constexpr (kDepth) StoreDepth<V>(zp, V::Select(cover, depth, zold), whole, n);
+  uint8_t* cp = tg.color + (size_t)py * tg.pitch + (size_t)x * 4;
+  const typename V::I dst = LoadColor<V>(cp, whole, n);
+  StoreColor<V>(cp, V::SelectI(cover, PackSaturated<V>(col), dst), whole, n);
+}
+
 // The groups of lanes of the triangle in [x0, x1) x [y0, y1), which lies
 // inside a clip whose right edge is clip_x1: group(x, y, cover, w, whole, n)
 // for each group with a covered pixel.
@@ -359,6 +385,24 @@ template <class V>
 void WalkTriangle(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0, int x1,
                   int y0, int y1, int clip_x1) {
   using F = typename V::F;
+  if (p.plain) {
+    const SimpleTriangle<V> c(s, t);
+    auto walk = [&](auto depth, auto opaque) {
+      Walk<V>(t, x0, x1, y0, y1, clip_x1, [&](int x, int y, F cover, const F* w, bool whole, int n) LANES_ALWAYS {
+        ShadePlainGroup<V, decltype(depth)::value, decltype(opaque)::value>(tg, c, x, y, cover, w, whole, n);
+      });
+    };
+    const bool opaque = p.stage.alpha[0] == SimpleStage::kOne;
+    if (p.z_test && opaque)
+      walk(std::true_type(), std::true_type());
+    else if (p.z_test)
+      walk(std::true_type(), std::false_type());
+    else if (opaque)
+      walk(std::false_type(), std::true_type());
+    else
+      walk(std::false_type(), std::false_type());
+    return;
+  }
   if (p.simple) {
     const SimpleTriangle<V> c(s, t);
     const Stage& st = s.stages[0];
