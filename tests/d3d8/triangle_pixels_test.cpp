@@ -268,6 +268,30 @@ PixelState RandomState(Random& r, Buffers& b, std::deque<Texture>& textures) {
     s.z_func = D3DCMP_LESSEQUAL;
     s.z_write = s.z_enable;
   }
+  if (r.Chance(10)) {  // as the game's text: a texture times the diffuse colour, blended over the target
+    Stage& st = s.stages[0];
+    if (s.stage_count == 0 || st.level_count == 0) {
+      const Texture& tx = textures.emplace_back(MakeTexture(r));
+      st.level_count = (int)tx.levels.size();
+      for (int l = 0; l < st.level_count; ++l)
+        st.levels[l] = {tx.levels[(size_t)l].texels.data(), tx.levels[(size_t)l].width, tx.levels[(size_t)l].height};
+    }
+    s.stage_count = 1;
+    st.result_arg = D3DTA_CURRENT;
+    st.color_op = st.alpha_op = D3DTOP_MODULATE;
+    st.color_arg[1] = st.alpha_arg[1] = D3DTA_TEXTURE;
+    st.color_arg[2] = st.alpha_arg[2] = D3DTA_DIFFUSE;
+    st.min_filter = st.mag_filter;
+    st.mip_filter = D3DTEXF_NONE;
+    s.specular = false;
+    s.fog = PixelState::kNoFog;
+    s.blend = true;
+    s.src_blend = D3DBLEND_SRCALPHA;
+    s.dest_blend = D3DBLEND_INVSRCALPHA;
+    s.blend_op = D3DBLENDOP_ADD;
+    s.color_write = 0xF;
+    s.z_enable = false;
+  }
   s.attributes = kTexCoord + 2 * s.stage_count;
   return s;
 }

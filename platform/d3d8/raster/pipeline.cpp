@@ -89,6 +89,13 @@ Pipeline ChoosePipeline(const PixelState& s) {
                        p.stage.alpha[1] == SimpleStage::kOne;
   const bool depth = (p.z_test && p.z_write && s.z_func == D3DCMP_LESSEQUAL) || (!p.z_test && !p.z_write);
   p.plain = p.simple && diffuse && !p.stage.texture && !s.alpha_test && !s.blend && s.color_write == 0xF && depth;
+  auto modulated = [](const SimpleStage::Source* src) {
+    return (src[0] == SimpleStage::kTexture && src[1] == SimpleStage::kDiffuse) ||
+           (src[0] == SimpleStage::kDiffuse && src[1] == SimpleStage::kTexture);
+  };
+  p.text = p.simple && modulated(p.stage.color) && modulated(p.stage.alpha) && s.blend &&
+           s.src_blend == D3DBLEND_SRCALPHA && s.dest_blend == D3DBLEND_INVSRCALPHA && s.blend_op == D3DBLENDOP_ADD &&
+           s.color_write == 0xF && !p.z_test && !p.z_write;
   return p;
 }
 
