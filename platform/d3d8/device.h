@@ -18,6 +18,8 @@
 
 namespace platform::d3d8 {
 
+struct FrameRows;
+
 class Direct3D;
 
 enum class Cooperation { kOk, kLost, kNotReset };
@@ -141,6 +143,8 @@ class Device final : public com::Object<IDirect3DDevice8> {
   HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) const;
   void MakeBuffers();
   void UpdateFocus();
+  // Copies a presented frame to where the window bridge says it goes.
+  void CopyFrame(const uint32_t* pixels, UINT pitch, UINT w, UINT h, const FrameRows& rows) const;
   bool Recording() const { return recording_ != nullptr; }
   void ApplyBlock(const StateBlock& b);
   void ApplyRenderState(D3DRENDERSTATETYPE s, DWORD v) { state_.render[s] = v; }
