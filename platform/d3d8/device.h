@@ -161,9 +161,9 @@ class Device final : public com::Object<IDirect3DDevice8> {
   void HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
                 const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
                 VertexKernel kernel, const raster::PixelState& ps);
-  void HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
-                     size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
-                     const raster::PixelState& ps);
+  void HandOverPiece(DeferredDraw& d, D3DPRIMITIVETYPE type, UINT count, const StreamView& stream,
+                     const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const uint8_t* source,
+                     const FvfLayout& layout, VertexKernel kernel, const raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
   Direct3D* d3d_;

@@ -128,13 +128,21 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
+PixelState& Renderer::NextState() {
   // Shaded at once, every batch can use the same storage.
+  const size_t next = pool_ ? used_ : 0;
+  if (next == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+  PixelState& s = batches_[next]->state;
+  s = PixelState{};
+  return s;
+}
+
+Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
   if (!pool_) used_ = 0;
   if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
   Batch& b = *batches_[used_++];
   b.kind = kind;
-  b.state = s;
+  if (&s != &b.state) b.state = s;
   b.maker = nullptr;
   b.count = 0;
   b.rects.clear();
@@ -168,7 +176,7 @@ void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker)
     pool_->Post(&Renderer::Prepare, &b);
     return;
   }
-  maker.Make(b.vertices, b.indices);
+  maker.Make(b.state, b.vertices, b.indices);
   b.count = b.indices.size() / Corners(kind);
   b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
   for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
@@ -177,7 +185,7 @@ void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker)
 void Renderer::Prepare(void* batch) {
   Batch& b = *static_cast<Batch*>(batch);
   if (b.maker) {
-    b.maker->Make(b.vertices, b.indices);
+    b.maker->Make(b.state, b.vertices, b.indices);
     b.maker = nullptr;
   }
   if (b.kind != Primitive::kClear) b.count = b.indices.size() / Corners(b.kind);
@@ -392,7 +400,7 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     }
     return;
   }
-  PixelState s;
+  PixelState& s = NextState();
   s.target = t;
   s.scissor = scissor;
   Batch& b = NextBatch(Primitive::kClear, s);

@@ -39,8 +39,8 @@ struct ClearValues {
 class BatchMaker {
  public:
   // Fills the lists (which come with unspecified contents and room) as a
-  // draw would hand them to Renderer::Draw.
-  virtual void Make(VertexList& vertices, IndexList& indices) = 0;
+  // draw in the pixel state would hand them to Renderer::Draw.
+  virtual void Make(const PixelState& state, VertexList& vertices, IndexList& indices) = 0;
 
  protected:
   ~BatchMaker() = default;
@@ -53,6 +53,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // The state of the batch the next Draw, DrawLater or Clear makes, reset:
+  // filled in place and handed to Draw or DrawLater, it is not copied.
+  PixelState& NextState();
   // Primitives given by three (triangles), two (lines) or one (points)
   // vertex indices each. The state's textures must stay unchanged until the
   // next Flush. The vectors are taken; they come back with unspecified
