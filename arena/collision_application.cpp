@@ -8,6 +8,7 @@
 #include "arena/error_prompt.h"
 #include "arena/fast_math.h"
 #include "arena/frame_clock.h"
+#include "arena/transform_point.h"
 #include "arena/vector_axis.h"
 
 namespace {
@@ -56,11 +57,12 @@ ObjectSpaceSide IntoObjectSpace(const ContactRecord& side) {
   inverse._43 = 0.0f;
   ObjectSpaceSide o;
   const D3DXVECTOR3 lever = side.m_vLever + tr;
-  D3DXVec3TransformCoord(&o.L, &lever, &inverse);
-  D3DXVec3TransformCoord(&o.O, &side.m_vOwnPart, &inverse);
-  D3DXVec3TransformCoord(&o.R, &side.m_vReceivedPart, &inverse);
-  D3DXVec3TransformCoord(&o.St, &side.m_vStep, &inverse);
-  D3DXVec3TransformCoord(&o.Ot, &side.m_pOther->m_vStep, &inverse);
+  const MatrixRows rows(inverse);
+  TransformPoint(&o.L, lever, rows);
+  TransformPoint(&o.O, side.m_vOwnPart, rows);
+  TransformPoint(&o.R, side.m_vReceivedPart, rows);
+  TransformPoint(&o.St, side.m_vStep, rows);
+  TransformPoint(&o.Ot, side.m_pOther->m_vStep, rows);
   return o;
 }
 

@@ -79,7 +79,7 @@ bool CollisionWorld::IsUsedBody(const CollisionRecord* record) const {
 bool CollisionWorld::IsUsedPrimRange(const CollisionRecord* first, int count) const {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(m_Prims);
   const uintptr_t used = m_nPrimRecs * sizeof(CollisionRecord);
-  return offset < used && count <= static_cast<intptr_t>((used - offset) / sizeof(CollisionRecord));
+  return offset < used && count >= 0 && static_cast<uintptr_t>(count) * sizeof(CollisionRecord) <= used - offset;
 }
 
 namespace {
@@ -205,9 +205,8 @@ void CollisionWorld::TakeAllBounds() {
   m_nEpoch += 1;
 }
 
-const CollisionWorld::PrimRange& CollisionWorld::RangeOf(const CollisionRecord* body) {
+const CollisionWorld::PrimRange& CollisionWorld::TakeRange(const CollisionRecord* body) {
   PrimRange& range = m_PrimRanges[body - m_Bodies];
-  if (range.epoch == m_nEpoch) return range;
   range.epoch = m_nEpoch;
   auto* first = static_cast<const CollisionRecord*>(body->m_pLink);
   const int count = body->m_nChildren;

@@ -75,7 +75,11 @@ class CollisionWorld {
   void TakeAllBounds();
   bool IsUsedBody(const CollisionRecord* record) const;
   bool IsUsedPrimRange(const CollisionRecord* first, int count) const;
-  const PrimRange& RangeOf(const CollisionRecord* body);
+  const PrimRange& RangeOf(const CollisionRecord* body) {
+    const PrimRange& range = m_PrimRanges[body - m_Bodies];
+    return range.epoch == m_nEpoch ? range : TakeRange(body);
+  }
+  const PrimRange& TakeRange(const CollisionRecord* body);
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);
   void Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
                CollisionCandidate* kept);

@@ -75,6 +75,11 @@ inline Float4 Abs(Float4 v) {
   return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Int4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
 }
 
+// Lane by lane, a where the mask is set, else b.
+inline Float4 Select(Int4 mask, Float4 a, Float4 b) {
+  return std::bit_cast<Float4>((std::bit_cast<Int4>(a) & mask) | (std::bit_cast<Int4>(b) & ~mask));
+}
+
 // Lanes 0 and 1 negated (their sign bits flipped), lanes 2 and 3 as they are.
 inline Float4 NegateLows(Float4 v) {
   constexpr Int4 kSigns = {INT32_MIN, INT32_MIN, 0, 0};

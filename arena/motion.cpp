@@ -94,7 +94,7 @@ void WrapAngle(float& angle) {
 // Velocity and position, axis by axis. A new frame damps the velocity
 // carried from the last one and adds it to the step's input; the sum moves
 // the object and, unless the step is a push, is carried on as a whole.
-void MoveAlongAxes(ArenaObject& o, float step, float dt, bool newFrame) {
+void MoveAlongAxesInOrder(ArenaObject& o, float step, float dt, bool newFrame) {
   for (int axis = 0; axis < 3; ++axis) {
     float& v = Axis(o.m_vVelocity, axis);
     float& c = Axis(o.m_vCarriedVelocity, axis);
@@ -113,6 +113,36 @@ void MoveAlongAxes(ArenaObject& o, float step, float dt, bool newFrame) {
       p += v * dt;
     if (!(o.m_wFlags & OBJF_NO_CARRY)) c += v;
   }
+}
+
+// The same with the three axes in the lanes of one Float4, each lane doing
+// what its axis does, operation for operation. A new frame's step below a
+// whole frame reports each carried axis, so it goes axis by axis.
+void MoveAlongAxes(ArenaObject& o, float step, float dt, bool newFrame) {
+  if (newFrame && step < 9.9f) {
+    MoveAlongAxesInOrder(o, step, dt, newFrame);
+    return;
+  }
+  using float4::Select;
+  using float4::Splat;
+  Float4 v = float4::Load3(&o.m_vVelocity.x);
+  Float4 c = float4::Load3(&o.m_vCarriedVelocity.x);
+  Float4 p = float4::Load3(&o.m_vPosition.x);
+  if (newFrame) {
+    const Int4 carried = c != Splat(0.0f);
+    Float4 damped = c * Splat(o.m_fDamping);
+    damped = Select(damped > Splat(1000.0f), Splat(1000.0f), damped);
+    damped = Select(damped < Splat(-1000.0f), Splat(-1000.0f), damped);
+    v = Select(carried, v + damped, v);
+    c = Select(carried, Splat(0.0f), c);
+  }
+  Float4 move = v * Splat(dt);
+  if (step < 1.0f) move = move * Splat(step);
+  p = p + move;
+  if (!(o.m_wFlags & OBJF_NO_CARRY)) c = c + v;
+  float4::Store3(&o.m_vVelocity.x, v);
+  float4::Store3(&o.m_vCarriedVelocity.x, c);
+  float4::Store3(&o.m_vPosition.x, p);
 }
 
 // A new object's first step carries nothing into the next frame.

@@ -23,6 +23,16 @@ struct TLVertex {
   float u, v;
 };
 
+// The game's camera over a 400x300 target, from a height.
+void LookDownFrom(IDirect3DDevice8* d, float height) {
+  D3DXMATRIX view, proj;
+  D3DXVECTOR3 eye(0.0f, height, -0.0001f), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 400.0f / 300.0f, 1.0f, 100.0f);
+  d->SetTransform(D3DTS_VIEW, &view);
+  d->SetTransform(D3DTS_PROJECTION, &proj);
+}
+
 Frame DrawScene(IDirect3DDevice8* d) {
   ID3DXMesh* teapot = nullptr;
   ID3DXMesh* sphere = nullptr;
@@ -33,12 +43,8 @@ Frame DrawScene(IDirect3DDevice8* d) {
   d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
   d->SetRenderState(D3DRS_FOGSTART, platform::d3d8::FloatBits(19.0f));
   d->SetRenderState(D3DRS_FOGEND, platform::d3d8::FloatBits(22.0f));
-  D3DXMATRIX view, proj, world;
-  D3DXVECTOR3 eye(0.0f, 20.0f, -0.0001f), at(0, 0, 0), up(0, 1, 0);
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&proj, 0.7853982f, 400.0f / 300.0f, 1.0f, 100.0f);
-  d->SetTransform(D3DTS_VIEW, &view);
-  d->SetTransform(D3DTS_PROJECTION, &proj);
+  LookDownFrom(d, 20.0f);
+  D3DXMATRIX world;
   d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
   d->BeginScene();
   for (int i = 0; i < 13; ++i) {
@@ -91,6 +97,63 @@ TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
   EXPECT_GT(red, 3000u);  // the lit objects are there
   // The blended quads: yellow at half over blue.
   EXPECT_EQ(a.At(3, 5) & 0xFFFFFF, 0x80807Fu);
+  EXPECT_EQ(hal->Release(), 0u);
+  EXPECT_EQ(ref->Release(), 0u);
+}
+
+// Frames that leave the depth buffer to the next one, clear parts of the
+// target only, or clear the depth in the middle of a frame.
+void DrawFrames(IDirect3DDevice8* d, Frame out[2]) {
+  ID3DXMesh* teapot = nullptr;
+  ASSERT_EQ(D3DXCreateTeapot(d, &teapot, nullptr), D3D_OK);
+  UseGameMaterialAndLight(d);
+  LookDownFrom(d, 8.0f);
+  D3DXMATRIX world;
+  auto teapot_at = [&](float x, float z, float turn) {
+    D3DXMatrixRotationY(&world, turn);
+    world._41 = x;
+    world._43 = z;
+    d->SetTransform(D3DTS_WORLD, &world);
+    teapot->DrawSubset(0);
+  };
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
+  d->BeginScene();
+  teapot_at(-1.0f, 0.0f, 0.3f);
+  // The depth of a square inside and across tiles forgotten, then a teapot
+  // through it.
+  D3DRECT square{130, 70, 230, 170};
+  d->Clear(1, &square, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  teapot_at(0.5f, 0.5f, 1.1f);
+  d->EndScene();
+  out[0] = platform::testing::ReadBackBuffer(d);
+  // The next frame clears two strips of colour only and draws against the
+  // depth the last one left.
+  D3DRECT strips[2] = {{0, 0, 400, 40}, {0, 200, 200, 300}};
+  d->Clear(2, strips, D3DCLEAR_TARGET, 0x00203040, 1.0f, 0);
+  d->BeginScene();
+  teapot_at(0.0f, -0.5f, 2.0f);
+  d->EndScene();
+  out[1] = platform::testing::ReadBackBuffer(d);
+  teapot->Release();
+}
+
+TEST_F(DeviceTest, HalAndRefAgreeOverFramesAndPartialClears) {
+  IDirect3DDevice8* hal = Create(D3DDEVTYPE_HAL, 400, 300);
+  IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 400, 300);
+  ASSERT_NE(hal, nullptr);
+  ASSERT_NE(ref, nullptr);
+  Frame a[2], b[2];
+  DrawFrames(hal, a);
+  DrawFrames(ref, b);
+  for (int f = 0; f < 2; ++f) {
+    ASSERT_EQ(a[f].pixels.size(), b[f].pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a[f].pixels.size(); ++i) differ += a[f].pixels[i] != b[f].pixels[i];
+    EXPECT_EQ(differ, 0u) << "frame " << f;
+  }
+  // The strip cleared, and the blue of the first frame where nothing is drawn.
+  EXPECT_EQ(a[1].At(5, 5) & 0xFFFFFF, 0x203040u);
+  EXPECT_EQ(a[1].At(395, 295) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(hal->Release(), 0u);
   EXPECT_EQ(ref->Release(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "d3d8/raster/renderer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,12 +11,12 @@
 #include "d3d8/format.h"
 #include "d3d8/raster/line.h"
 #include "d3d8/raster/tile_pool.h"
+#include "d3d8/raster/tile_store.h"
 #include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
 namespace {
 
-constexpr int kTile = 64;
 // Below this many covered pixels (bounding boxes) a frame's batches are
 // shaded on the calling thread: waking the workers costs more than it saves.
 constexpr long kThreadedPixels = 16 * 1024;
@@ -30,6 +32,19 @@ size_t Corners(Primitive kind) { return kind == Primitive::kTriangles ? 3 : kind
 
 std::atomic<long> g_threaded_flushes{0};
 
+bool Wide(const Target& t) { return t.format == D3DFMT_X8R8G8B8 || t.format == D3DFMT_A8R8G8B8; }
+
+// Whether primitives into a draw into b's colour, depth or stencil.
+bool Touches(const Target& a, const Target& b) {
+  return a.color == b.color || (a.depth && a.depth == b.depth) || (a.stencil && a.stencil == b.stencil);
+}
+
+// Whether the rectangle covers all of a tile's area.
+bool Covers(const Rect& r, const Rect& tile, const Rect& area) {
+  const Rect c = Intersect(r, tile);
+  return c.x0 == area.x0 && c.y0 == area.y0 && c.x1 == area.x1 && c.y1 == area.y1;
+}
+
 }  // namespace
 
 long ThreadedFlushCount() { return g_threaded_flushes.load(); }
@@ -41,7 +56,7 @@ Renderer::~Renderer() {
   if (pool_ && used_ > 0) pool_->Wait();
 }
 
-void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
+void Renderer::Shade(const Batch& b, size_t i, const Rect& clip, const Target& target) {
   const PixelState& s = b.state;
   const Vertex* v = b.vertices.data();
   const uint32_t* idx = b.indices.data();
@@ -50,7 +65,15 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
   switch (b.kind) {
     case Primitive::kClear:
       r = Intersect(r, b.rects[i]);
-      if (!Empty(r)) ClearRect(s.target, r, b.clear);
+      if (Empty(r)) return;
+      ClearRect(target, r, b.clear);
+      // A tile's copy has no stencil: that is cleared where it is.
+      if (b.clear.stencil && target.stencil != s.target.stencil) {
+        ClearValues stencil_only;
+        stencil_only.stencil = true;
+        stencil_only.s = b.clear.s;
+        ClearRect(s.target, r, stencil_only);
+      }
       return;
     case Primitive::kPoints:
       RasterPoint(s, v[idx[i]], r);
@@ -74,7 +97,7 @@ void Renderer::Shade(const Batch& b, size_t i, const Rect& clip) {
     return;
   }
   if (!b.setups.empty())
-    RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
+    RasterTriangle(s, target, b.pipeline, *c[0], *c[1], *c[2], b.setups[i], r);
   else
     RasterTriangle(s, b.pipeline, *c[0], *c[1], *c[2], r);
 }
@@ -131,7 +154,7 @@ void Renderer::Draw(Primitive kind, const PixelState& s, VertexList& vertices, I
   }
   b.count = b.indices.size() / Corners(kind);
   b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
-  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
   // The caller keeps its own storage.
   b.vertices.swap(vertices);
   b.indices.swap(indices);
@@ -148,7 +171,7 @@ void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker)
   maker.Make(b.vertices, b.indices);
   b.count = b.indices.size() / Corners(kind);
   b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
-  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor);
+  for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
 }
 
 void Renderer::Prepare(void* batch) {
@@ -212,16 +235,7 @@ void Renderer::Flush() {
     tiles_y = std::max(tiles_y, b.tiles_y);
     pixels += b.pixels;
   }
-  auto shade_tile = [&](int t) {
-    const int tx = t % tiles_x, ty = t / tiles_x;
-    const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
-    for (size_t bi = 0; bi < used_; ++bi) {
-      const Batch& b = *batches_[bi];
-      if (tx >= b.tiles_x || ty >= b.tiles_y) continue;
-      const size_t bt = (size_t)ty * (size_t)b.tiles_x + (size_t)tx;
-      for (uint32_t k = b.bin_first[bt]; k < b.bin_first[bt + 1]; ++k) Shade(b, b.bin_items[k], tile);
-    }
-  };
+  auto shade_tile = [&](int t) { ShadeTile(t % tiles_x, t / tiles_x); };
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
     for (int t = 0; t < tiles; ++t) shade_tile(t);
@@ -231,6 +245,72 @@ void Renderer::Flush() {
     ++g_threaded_flushes;
   }
   used_ = 0;
+}
+
+// Whether a tile starts with a clear of all its colour and depth, so that it
+// can be kept from there on; area is its part of the target.
+bool Renderer::OpensKeptTile(const Batch& b, size_t i, const Rect& tile, Rect* area) {
+  const Target& t = b.state.target;
+  if (b.kind != Primitive::kClear || !b.clear.color || !Wide(t) || (t.depth && !b.clear.depth)) return false;
+  *area = Intersect(tile, {0, 0, (int)t.width, (int)t.height});
+  return !Empty(*area) && Covers(b.rects[i], tile, *area);
+}
+
+// Whether a batch into the kept target can be shaded into its tile store:
+// clears, and solid triangles on lanes without the stencil (whose per-pixel
+// path reads the state's target).
+bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
+  const Target& t = b.state.target;
+  if (t.color != kept_of.color || t.depth != kept_of.depth || t.pitch != kept_of.pitch) return false;
+  if (b.kind == Primitive::kClear) return true;
+  return b.kind == Primitive::kTriangles && b.state.fill == D3DFILL_SOLID && !b.setups.empty() &&
+         !b.pipeline.per_pixel && b.pipeline.lane_write;
+}
+
+void Renderer::ShadeTile(int tx, int ty) const {
+  const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+  // The tile's primitives in order: batch by batch, each batch's in its own.
+  auto bin = [&](const Batch& b, uint32_t* first, uint32_t* last) {
+    if (tx >= b.tiles_x || ty >= b.tiles_y) return false;
+    const size_t bt = (size_t)ty * (size_t)b.tiles_x + (size_t)tx;
+    *first = b.bin_first[bt];
+    *last = b.bin_first[bt + 1];
+    return *first < *last;
+  };
+  const Batch* opener = nullptr;
+  uint32_t first = 0, last = 0;
+  for (size_t bi = 0; bi < used_ && !opener; ++bi)
+    if (bin(*batches_[bi], &first, &last)) opener = batches_[bi].get();
+  if (!opener) return;
+  Rect area{};
+  const Target* real = nullptr;  // the target whose colour and depth the tile keeps
+  Target kept;
+  if (OpensKeptTile(*opener, opener->bin_items[first], tile, &area)) {
+    real = &opener->state.target;
+    kept = KeptTarget(*real, area);
+  }
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    if (!bin(b, &first, &last)) continue;
+    for (uint32_t k = first; k < last; ++k) {
+      const uint32_t i = b.bin_items[k];
+      if (real && Touches(b.state.target, *real)) {
+        if (Keepable(b, *real)) {
+          Shade(b, i, tile, kept);
+          continue;
+        }
+        // Drawn another way: from here on in the target itself.
+        WriteBack(kept, *real, area, true, false);
+        real = nullptr;
+      }
+      Shade(b, i, tile, b.state.target);
+    }
+  }
+  if (real) {
+    WriteBack(kept, *real, area, true, true);
+    // The streamed stores are seen by every thread before the tile is done.
+    _mm_sfence();
+  }
 }
 
 void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {

@@ -106,7 +106,12 @@ class Renderer {
   static void SetUp(Batch& b);
   static void Bin(Batch& b);
   static void ClearRect(const Target& t, const Rect& r, const ClearValues& v);
-  static void Shade(const Batch& b, size_t primitive, const Rect& clip);
+  // Into `target`: the batch's, or a tile's copy of its colour and depth.
+  static void Shade(const Batch& b, size_t primitive, const Rect& clip, const Target& target);
+  static bool OpensKeptTile(const Batch& b, size_t primitive, const Rect& tile, Rect* area);
+  static bool Keepable(const Batch& b, const Target& kept_of);
+  // The primitives of the tile at (tx, ty), in order.
+  void ShadeTile(int tx, int ty) const;
   // Sets up a solid triangle on the way; its setups must have room.
   static Rect Bounds(Batch& b, size_t primitive);
 

@@ -108,11 +108,12 @@ void Prepare(const PixelState& s, const Pipeline& p, const Vertex* v[3], const T
   }
 }
 
-using Walk = void (*)(const PixelState&, const Pipeline&, const PreparedTriangle&, int, int, int, int, int);
+using Walk = void (*)(const PixelState&, const Target&, const Pipeline&, const PreparedTriangle&, int, int, int, int,
+                     int);
 
-void WalkTriangleLanes4(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0,
-                        int y1, int clip_x1) {
-  lanes::WalkTriangle<Lanes4>(s, p, t, x0, x1, y0, y1, clip_x1);
+void WalkTriangleLanes4(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0,
+                        int x1, int y0, int y1, int clip_x1) {
+  lanes::WalkTriangle<Lanes4>(s, tg, p, t, x0, x1, y0, y1, clip_x1);
 }
 
 // The widest lanes the processor has, chosen once; both give the same pixels.
@@ -137,11 +138,11 @@ bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, cons
 void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                     const Rect& clip) {
   TriangleSetup setup;
-  if (SetUpTriangle(s, v0, v1, v2, &setup)) RasterTriangle(s, p, v0, v1, v2, setup, clip);
+  if (SetUpTriangle(s, v0, v1, v2, &setup)) RasterTriangle(s, s.target, p, v0, v1, v2, setup, clip);
 }
 
-void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
-                    const TriangleSetup& f, const Rect& clip) {
+void RasterTriangle(const PixelState& s, const Target& target, const Pipeline& p, const Vertex& v0, const Vertex& v1,
+                    const Vertex& v2, const TriangleSetup& f, const Rect& clip) {
   const Rect& b = f.bounds;
   int x0 = std::max(b.x0, clip.x0), x1 = std::min(b.x1, clip.x1);
   int y0 = std::max(b.y0, clip.y0), y1 = std::min(b.y1, clip.y1);
@@ -150,7 +151,7 @@ void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, co
   const Vertex* v[3] = {in[f.order[0]], in[f.order[1]], in[f.order[2]]};
   PreparedTriangle t;
   Prepare(s, p, v, f, t);
-  g_walk(s, p, t, x0, x1, y0, y1, clip.x1);
+  g_walk(s, target, p, t, x0, x1, y0, y1, clip.x1);
 }
 
 }  // namespace platform::d3d8::raster

@@ -21,9 +21,11 @@ struct TriangleSetup {
 bool SetUpTriangle(const PixelState& s, const Vertex& v0, const Vertex& v1, const Vertex& v2, TriangleSetup* out);
 
 // Shades every covered pixel of the set-up triangle inside clip, by the
-// pipeline chosen for the state.
-void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
-                    const TriangleSetup& setup, const Rect& clip);
+// pipeline chosen for the state, into `target`: the state's, or a tile's
+// copy of its colour and depth (see renderer.cpp), which only pipelines
+// that are not per_pixel and have a lane_write may be given.
+void RasterTriangle(const PixelState& s, const Target& target, const Pipeline& p, const Vertex& v0, const Vertex& v1,
+                    const Vertex& v2, const TriangleSetup& setup, const Rect& clip);
 
 // Both at once.
 void RasterTriangle(const PixelState& s, const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,

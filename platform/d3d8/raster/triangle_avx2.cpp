@@ -5,9 +5,9 @@
 
 namespace platform::d3d8::raster {
 
-void WalkTriangleLanes8(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0,
-                        int y1, int clip_x1) {
-  lanes::WalkTriangle<Lanes8>(s, p, t, x0, x1, y0, y1, clip_x1);
+void WalkTriangleLanes8(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0,
+                        int x1, int y0, int y1, int clip_x1) {
+  lanes::WalkTriangle<Lanes8>(s, tg, p, t, x0, x1, y0, y1, clip_x1);
 }
 
 }  // namespace platform::d3d8::raster

@@ -161,10 +161,9 @@ bool ShadePixels(const PixelState& s, const Pipeline& p, const PreparedTriangle&
 // their barycentric weights. whole: the group's memory lies inside the clip;
 // else only its first n pixels do.
 template <class V>
-void ShadeGroup(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x, int py,
+void ShadeGroup(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x, int py,
                 typename V::F cover, const typename V::F w[3], bool whole, int n, AttributesL<V>& at) {
   using F = typename V::F;
-  const Target& tg = s.target;
   auto interpolate = [&](float c0, float c1, float c2) {
     const F c[3] = {V::Set(c0), V::Set(c1), V::Set(c2)};
     return Dot<V>(w, c);
@@ -229,10 +228,9 @@ enum class Filter { kNone, kPoint, kLinear };
 // stage's coordinates are interpolated, and the stage is its selects and
 // products; the depth only when it is tested or written.
 template <class V, Filter kFilter>
-LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Pipeline& p, const SimpleTriangle<V>& c, int x, int py,
-                                   typename V::F cover, const typename V::F w[3], bool whole, int n) {
+LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Target& tg, const Pipeline& p, const SimpleTriangle<V>& c,
+                                   int x, int py, typename V::F cover, const typename V::F w[3], bool whole, int n) {
   using F = typename V::F;
-  const Target& tg = s.target;
   F depth = V::False(), zold = V::False();
   float* zp = nullptr;
   if (p.z_test || p.z_write) {
@@ -355,10 +353,11 @@ LANES_INLINE void Walk(const PreparedTriangle& t, int x0, int x1, int y0, int y1
   }
 }
 
-// Every pixel of the triangle in [x0, x1) x [y0, y1), by the pipeline.
+// Every pixel of the triangle in [x0, x1) x [y0, y1), by the pipeline, into
+// tg (the state's target but for where its colour and depth are kept).
 template <class V>
-void WalkTriangle(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0, int y1,
-                  int clip_x1) {
+void WalkTriangle(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0, int x1,
+                  int y0, int y1, int clip_x1) {
   using F = typename V::F;
   if (p.simple) {
     const SimpleTriangle<V> c(s, t);
@@ -366,7 +365,7 @@ void WalkTriangle(const PixelState& s, const Pipeline& p, const PreparedTriangle
     const bool point = st.mag_filter == D3DTEXF_POINT || st.mag_filter == D3DTEXF_NONE;
     auto walk = [&](auto filter) {
       Walk<V>(t, x0, x1, y0, y1, clip_x1, [&](int x, int y, F cover, const F* w, bool whole, int n) LANES_ALWAYS {
-        ShadeSimpleGroup<V, decltype(filter)::value>(s, p, c, x, y, cover, w, whole, n);
+        ShadeSimpleGroup<V, decltype(filter)::value>(s, tg, p, c, x, y, cover, w, whole, n);
       });
     };
     if (!p.stage.texture)
@@ -380,14 +379,14 @@ void WalkTriangle(const PixelState& s, const Pipeline& p, const PreparedTriangle
   AttributesL<V> at;
   for (F& a : at) a = V::Set(0.0f);
   Walk<V>(t, x0, x1, y0, y1, clip_x1, [&](int x, int y, F cover, const F* w, bool whole, int n) {
-    ShadeGroup<V>(s, p, t, x, y, cover, w, whole, n, at);
+    ShadeGroup<V>(s, tg, p, t, x, y, cover, w, whole, n, at);
   });
 }
 
 }  // namespace lanes
 
 // WalkTriangle eight pixels at a time, for processors with AVX2.
-void WalkTriangleLanes8(const PixelState& s, const Pipeline& p, const PreparedTriangle& t, int x0, int x1, int y0,
-                        int y1, int clip_x1);
+void WalkTriangleLanes8(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0,
+                        int x1, int y0, int y1, int clip_x1);
 
 }  // namespace platform::d3d8::raster
