@@ -64,14 +64,20 @@ bool StepsBounded(const CollisionRecord& a, const CollisionRecord& b) {
   return float4::All(within);
 }
 
-// The swept test of two spheres. kScoreSignOnly is for the pass's body
-// level, which asks only whether the score is above 0: a pair that touches
-// then gets rs - d for its score, which is above 0 exactly when the full
-// score is, without the two step lengths. At the end of the step the full
-// score is rs - d itself; before it, it adds (stepA + stepB) * omt to
-// 2 (rs - d), and with coordinates within kStepsBounded the steps are finite
-// and not negative, and omt lies in [0, 1] unless it is not a number.
-template <bool kScoreSignOnly>
+// What the swept test of two spheres is asked for: everything (the
+// primitive level, and the test's callers); at the pass's body level, which
+// asks only whether the score is above 0, that sign; and the moment alone,
+// for a body pair whose descent is known to find nothing, since the pass
+// checks the moment of every body pair it tests.
+//
+// A pair that touches gets rs - d for its score when only the sign is
+// asked: at the end of the step the full score is rs - d itself; before it,
+// it adds (stepA + stepB) * omt to 2 (rs - d), and with coordinates within
+// kStepsBounded the steps are finite and not negative, and omt lies in
+// [0, 1] unless it is not a number.
+enum class Asked { kAll, kScoreSign, kMoment };
+
+template <Asked kAsked>
 void SweptSpheres(CollisionCandidate* c, int topLevel) {
   const CollisionRecord* a = c->m_pRecA;
   const CollisionRecord* b = c->m_pRecB;
@@ -84,6 +90,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
   // A resting pair: neither moved in x and z.
   if (a->m_vStart.x == a->m_vEnd.x && a->m_vStart.z == a->m_vEnd.z && b->m_vStart.x == b->m_vEnd.x &&
       b->m_vStart.z == b->m_vEnd.z) {
+    if constexpr (kAsked == Asked::kMoment) return;
     float score = rs - FastDistance(&a->m_vEnd, &b->m_vEnd);
     if (score < 0.0f) {
       c->m_fScore = 0.0f;
@@ -127,6 +134,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
   }
   c->m_fT = Clamp01(c->m_fT);
   c->m_fOneMinusT = Clamp01(c->m_fOneMinusT);
+  if constexpr (kAsked == Asked::kMoment) return;
 
   const float t = c->m_fT, omt = c->m_fOneMinusT;
   const float offX = (a->m_vStart.x * omt + a->m_vEnd.x * t) - (b->m_vStart.x * omt + b->m_vEnd.x * t);
@@ -137,7 +145,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
     return;
   }
   c->m_fDistance = d;
-  if constexpr (kScoreSignOnly) {
+  if constexpr (kAsked == Asked::kScoreSign) {
     if (t >= 1.0f || (omt == omt && StepsBounded(*a, *b))) {
       c->m_fScore = rs - d;
       return;
@@ -153,7 +161,7 @@ void SweptSpheres(CollisionCandidate* c, int topLevel) {
 
 }  // namespace
 
-void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<false>(c, topLevel); }
+void CollisionWorld::TestSphereSphere(CollisionCandidate* c, int topLevel, int) { SweptSpheres<Asked::kAll>(c, topLevel); }
 
 void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b,
                               int topLevel) {
@@ -168,10 +176,12 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
 
   if (a->m_cShape == SHAPE_SPHERE && b->m_cShape == SHAPE_SPHERE) {
     if (!QuickReject(a, b) && !SpheresApartThroughTheStep(a, b)) {
-      if (topLevel)
-        SweptSpheres<true>(work, topLevel);
+      if (!topLevel)
+        SweptSpheres<Asked::kAll>(work, topLevel);
+      else if ((a->m_nChildren > 1 || b->m_nChildren > 1) && DescentFindsNothing(a, b))
+        SweptSpheres<Asked::kMoment>(work, topLevel);
       else
-        SweptSpheres<false>(work, topLevel);
+        SweptSpheres<Asked::kScoreSign>(work, topLevel);
     }
   } else if ((a->m_cShape == SHAPE_SPHERE && (b->m_cShape & WALL_BITS)) ||
              (b->m_cShape == SHAPE_SPHERE && (a->m_cShape & WALL_BITS))) {
@@ -180,6 +190,23 @@ void CollisionWorld::TestPair(CollisionCandidate* work, CollisionRecord* a, Coll
     return;  // two walls, or a shape no test knows
   }
   if (!(work->m_fT >= 0.0f && work->m_fT <= 1.01f)) ErrorPrompt(71);
+}
+
+// Whether a descent into two bodies would return before any test and
+// without reporting anything: both have primitive records within the used
+// ones, their levels agree and the records' bounds together are apart. The
+// pass asks it only where a body has more than one primitive record: the
+// one record of a sphere's body lies where the body does.
+bool CollisionWorld::DescentFindsNothing(const CollisionRecord* bodyA, const CollisionRecord* bodyB) {
+  if (bodyA->m_nChildren < 1 || bodyB->m_nChildren < 1) return false;
+  const PrimRange& rangeA = RangeOf(bodyA);
+  if (!rangeA.usable) return false;
+  const PrimRange& rangeB = RangeOf(bodyB);
+  if (!rangeB.usable) return false;
+  const auto* primsA = static_cast<const CollisionRecord*>(bodyA->m_pLink);
+  const auto* primsB = static_cast<const CollisionRecord*>(bodyB->m_pLink);
+  if ((primsA->m_cLevel == 0) != (primsB->m_cLevel == 0)) return false;
+  return Separated(rangeA.all, rangeB.all);
 }
 
 void CollisionWorld::Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,

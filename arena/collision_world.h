@@ -81,6 +81,7 @@ class CollisionWorld {
   }
   const PrimRange& TakeRange(const CollisionRecord* body);
   void TestPair(CollisionCandidate* work, CollisionRecord* a, CollisionRecord* b, int topLevel);
+  bool DescentFindsNothing(const CollisionRecord* bodyA, const CollisionRecord* bodyB);
   void Descend(CollisionRecord* bodyA, CollisionRecord* bodyB, CollisionCandidate* work,
                CollisionCandidate* kept);
   void ApplyToSide(ContactRecord& side);

@@ -27,6 +27,9 @@ class HeadlessVideo : public Video {
   void SetIcon(uint32_t, const uint32_t*, int, int) override {}
   bool Raise(uint32_t id) override;
   void Present(uint32_t, const uint32_t*, int, int) override {}
+  uint32_t* FrameImage(uint32_t, int, int) override { return nullptr; }
+  void ShowFrameImage(uint32_t) override {}
+  bool ReadFrameImage(uint32_t, uint32_t*, int, int, int, int) override { return false; }
   bool PollEvent(Event* event) override;
   bool WaitEvent(Event* event) override;
   void Wake() override {}

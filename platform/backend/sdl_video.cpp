@@ -59,6 +59,13 @@ uint32_t SdlVideo::DestroyWindow(uint32_t id) {
     SDL_DestroyWindow(w);
     windows_.erase(id);
     real_.erase(id);
+    // With the last window goes the frames' connection: a program that ends
+    // after its X server (a test's own) must not find it open at exit, where
+    // closing it would wait for the server.
+    if (windows_.empty()) {
+      frames_.reset();
+      frames_tried_ = false;
+    }
   }
   return 0;
 }
@@ -153,6 +160,26 @@ void SdlVideo::Present(uint32_t id, const uint32_t* pixels, int w, int h) {
     if (shown && frames_->Show(real.x11.window, shown, shown_w, shown_h)) return;
   }
   ShowThroughSurface(win, real, pixels, w, h);
+}
+
+uint32_t* SdlVideo::FrameImage(uint32_t id, int w, int h) {
+  auto it = real_.find(id);
+  if (!frames_ || it == real_.end() || !it->second.x11.display || w <= 0 || h <= 0) return nullptr;
+  // Only a frame the window shows as it stands: a scaled one goes through Present.
+  const RealWindow& real = it->second;
+  if ((real.w > 0 && real.w != w) || (real.h > 0 && real.h != h)) return nullptr;
+  return frames_->NextImage(real.x11.window, w, h);
+}
+
+void SdlVideo::ShowFrameImage(uint32_t id) {
+  auto it = real_.find(id);
+  if (frames_ && it != real_.end() && it->second.x11.display) frames_->Put(it->second.x11.window);
+}
+
+bool SdlVideo::ReadFrameImage(uint32_t id, uint32_t* pixels, int w, int h, int y0, int y1) {
+  auto it = real_.find(id);
+  return frames_ && it != real_.end() && it->second.x11.display &&
+         frames_->ReadLast(it->second.x11.window, pixels, w, h, y0, y1);
 }
 
 const uint32_t* SdlVideo::Scaled(const uint32_t* pixels, int w, int h, int shown_w, int shown_h) {

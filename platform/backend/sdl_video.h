@@ -37,6 +37,9 @@ class SdlVideo : public Video {
   void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) override;
   bool Raise(uint32_t id) override;
   void Present(uint32_t id, const uint32_t* pixels, int w, int h) override;
+  uint32_t* FrameImage(uint32_t id, int w, int h) override;
+  void ShowFrameImage(uint32_t id) override;
+  bool ReadFrameImage(uint32_t id, uint32_t* pixels, int w, int h, int y0, int y1) override;
   bool PollEvent(Event* event) override;
   bool WaitEvent(Event* event) override;
   void Wake() override;

@@ -94,6 +94,16 @@ class Video {
   // Shows w x h pixels (0x00RRGGBB, rows top-down) as the window's content,
   // scaled to the window's real size.
   virtual void Present(uint32_t id, const uint32_t* pixels, int w, int h) = 0;
+  // The image the window's next w x h frame goes into (0x00RRGGBB, rows w
+  // apart), for the caller to fill (from any thread) and then show with
+  // ShowFrameImage: the frame is copied once, straight to where the window
+  // system reads it. Null when the backend keeps no such image for the window
+  // at that size (the caller shows its pixels with Present).
+  virtual uint32_t* FrameImage(uint32_t id, int w, int h) = 0;
+  virtual void ShowFrameImage(uint32_t id) = 0;
+  // Copies rows [y0, y1) of the frame image last shown (w x h) into the
+  // same rows of pixels (w x h); false when there is none of that size.
+  virtual bool ReadFrameImage(uint32_t id, uint32_t* pixels, int w, int h, int y0, int y1) = 0;
 
   // Takes the next event without waiting; false when there is none.
   virtual bool PollEvent(Event* event) = 0;

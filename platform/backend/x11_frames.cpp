@@ -6,6 +6,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::backend {
@@ -22,7 +23,8 @@ struct X11Frames::Target {
   bool usable = true;  // false: no such images for this window (its visual, no shared memory)
   int w = 0, h = 0;    // the images' size
   Image images[2];
-  int next = 0;  // the image the next frame goes into
+  int next = 0;   // the image the next frame goes into
+  int last = -1;  // the image put last, -1 for none yet
 };
 
 namespace {
@@ -148,30 +150,52 @@ bool X11Frames::Prepare(unsigned long window, Target& t, int w, int h) {
   t.w = w;
   t.h = h;
   t.next = 0;
+  t.last = -1;
+  return true;
+}
+
+uint32_t* X11Frames::NextImage(unsigned long window, int w, int h) {
+  std::unique_ptr<Target>& slot = targets_[window];
+  if (!slot) slot = std::make_unique<Target>();
+  Target& t = *slot;
+  if (!t.usable) return nullptr;
+  if ((t.w != w || t.h != h) && !Prepare(window, t, w, h)) return nullptr;
+  if (t.images[t.next].image->bytes_per_line != w * 4) return nullptr;
+  TakeCompletions();
+  if (t.images[t.next].busy) WaitForServer();
+  return reinterpret_cast<uint32_t*>(t.images[t.next].image->data);
+}
+
+void X11Frames::Put(unsigned long window) {
+  auto it = targets_.find(window);
+  if (it == targets_.end() || !it->second->w) return;
+  Target& t = *it->second;
+  Image& i = t.images[t.next];
+  Display* d = Dpy(display_);
+  XShmPutImage(d, window, t.gc, i.image, 0, 0, 0, 0, static_cast<unsigned>(t.w), static_cast<unsigned>(t.h), True);
+  XFlush(d);
+  i.busy = true;
+  t.last = t.next;
+  t.next ^= 1;
+}
+
+bool X11Frames::ReadLast(unsigned long window, uint32_t* pixels, int w, int h, int y0, int y1) const {
+  auto it = targets_.find(window);
+  if (it == targets_.end()) return false;
+  const Target& t = *it->second;
+  if (t.last < 0 || t.w != w || t.h != h || y0 < 0 || y1 > h || y0 >= y1) return false;
+  // The server only reads it: it may go on doing so.
+  const size_t from = static_cast<size_t>(y0) * w, to = static_cast<size_t>(y1) * w;
+  const uint32_t* image = reinterpret_cast<const uint32_t*>(t.images[t.last].image->data);
+  std::copy(image + from, image + to, pixels + from);
   return true;
 }
 
 bool X11Frames::Show(unsigned long window, const uint32_t* pixels, int w, int h) {
-  std::unique_ptr<Target>& slot = targets_[window];
-  if (!slot) slot = std::make_unique<Target>();
-  Target& t = *slot;
-  if (!t.usable) return false;
-  if ((t.w != w || t.h != h) && !Prepare(window, t, w, h)) return false;
-  TakeCompletions();
-  Image& i = t.images[t.next];
-  if (i.busy) WaitForServer();
-  char* dst = i.image->data;
-  const size_t row = static_cast<size_t>(w) * 4, line = static_cast<size_t>(i.image->bytes_per_line);
-  if (line == row) {
-    std::memcpy(dst, pixels, row * h);
-  } else {
-    for (int y = 0; y < h; ++y) std::memcpy(dst + line * y, pixels + static_cast<size_t>(w) * y, row);
-  }
-  Display* d = Dpy(display_);
-  XShmPutImage(d, window, t.gc, i.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), True);
-  XFlush(d);
-  i.busy = true;
-  t.next ^= 1;
+  uint32_t* image = NextImage(window, w, h);
+  if (!image) return false;
+  std::memcpy(image, pixels, static_cast<size_t>(w) * h * 4);
+  Put(window);
   return true;
 }
 

@@ -27,6 +27,14 @@ class X11Frames {
   // visual other than 24-bit true colour in 32-bit pixels, or no shared
   // memory to be had): the caller shows it some other way.
   bool Show(unsigned long window, const uint32_t* pixels, int w, int h);
+  // Show in two steps, for a caller that fills the image itself: the image
+  // the window's next w x h frame goes into (rows w apart; null as Show
+  // fails), then that image shown.
+  uint32_t* NextImage(unsigned long window, int w, int h);
+  void Put(unsigned long window);
+  // Copies rows [y0, y1) of the image last put (w x h) into the same rows of
+  // pixels; false when there is none of that size.
+  bool ReadLast(unsigned long window, uint32_t* pixels, int w, int h, int y0, int y1) const;
   // Waits until the server is done with the window's images and frees them;
   // called before the window itself goes.
   void Forget(unsigned long window);

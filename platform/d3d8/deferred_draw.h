@@ -1,8 +1,9 @@
-// A draw through the four-wide vertex kernels whose vertices are transformed
-// and whose primitives are assembled later, on a worker thread, while the
-// application goes on: it keeps copies of what it reads (the vertex range,
-// the indices, the vertex stage) so that the application may change or free
-// its own at once.
+// A draw through the four-wide vertex kernels (or of screen-space vertices)
+// whose vertices are transformed and whose primitives are assembled later,
+// on a worker thread, while the application goes on: it keeps copies of
+// what it reads (the vertex range, the indices, the vertex stage; the
+// renderer keeps the pixel state) so that the application may change or
+// free its own at once.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +29,12 @@ struct VertexNumbers {
 };
 
 struct DeferredDraw final : raster::BatchMaker {
-  void Make(raster::VertexList& vertices, raster::IndexList& indices) override;
+  void Make(const raster::PixelState& ps, raster::VertexList& vertices, raster::IndexList& indices) override;
 
   VertexStage stage;
   VertexKernel kernel = VertexKernel::kNone;
   FvfLayout layout;
   D3DVIEWPORT8 viewport{};
-  raster::PixelState ps;
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT count = 0;
   // The vertex numbers of the corners (their indices copied below); lo ..
@@ -43,7 +43,10 @@ struct DeferredDraw final : raster::BatchMaker {
   size_t lo = 0, hi = 0;
   bool all_in_range = false;
   UINT stride = 0;
-  std::vector<uint8_t> vertices;  // vertex lo onwards
+  // Vertex lo: in vertices, or in those of the draw's first piece when this
+  // is a later one.
+  const uint8_t* source = nullptr;
+  std::vector<uint8_t> vertices;  // a copy of the draw's range
   std::vector<uint8_t> indices;   // empty when not indexed
   DrawScratch scratch;
 };

@@ -2,6 +2,8 @@
 // presentation, the cursor and the resources it makes.
 #include "d3d8/device.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -201,8 +203,38 @@ HRESULT Device::Present(const RECT* src, const RECT*, HWND override, const void*
   }
   if (const Hooks& hooks = TheHooks(); hooks.presented) hooks.presented(pixels, w, h, pitch);
   WindowBridge& bridge = TheWindowBridge();
-  if (bridge.present) bridge.present(override ? override : params_.hDeviceWindow, pixels, w, h, pitch * 4);
+  HWND window = override ? override : params_.hDeviceWindow;
+  FrameRows rows{};
+  if (bridge.frame_rows && bridge.show_frame && bridge.frame_rows(window, w, h, &rows)) {
+    CopyFrame(pixels, pitch, w, h, rows);
+    bridge.show_frame(window);
+  } else if (bridge.present) {
+    bridge.present(window, pixels, w, h, pitch * 4);
+  }
   return D3D_OK;
+}
+
+namespace {
+
+// Copies a row past the caches: the frame is read next by the window system
+// (another process), not by this one, and ordinary stores would first fetch
+// every line they write.
+void StreamRow(uint32_t* dst, const uint32_t* src, UINT n) {
+  UINT x = 0;
+  while (x < n && (reinterpret_cast<uintptr_t>(dst + x) & 15)) {
+    dst[x] = src[x];
+    ++x;
+  }
+  for (; x + 4 <= n; x += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+  for (; x < n; ++x) dst[x] = src[x];
+}
+
+}  // namespace
+
+void Device::CopyFrame(const uint32_t* pixels, UINT pitch, UINT w, UINT h, const FrameRows& rows) const {
+  for (UINT y = 0; y < h; ++y) StreamRow(rows.rows + (size_t)y * rows.pitch, pixels + (size_t)y * pitch, w);
+  _mm_sfence();
 }
 
 HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {

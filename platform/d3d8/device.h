@@ -18,6 +18,8 @@
 
 namespace platform::d3d8 {
 
+struct FrameRows;
+
 class Direct3D;
 
 enum class Cooperation { kOk, kLost, kNotReset };
@@ -141,6 +143,8 @@ class Device final : public com::Object<IDirect3DDevice8> {
   HRESULT CheckParams(const D3DPRESENT_PARAMETERS& p) const;
   void MakeBuffers();
   void UpdateFocus();
+  // Copies a presented frame to where the window bridge says it goes.
+  void CopyFrame(const uint32_t* pixels, UINT pitch, UINT w, UINT h, const FrameRows& rows) const;
   bool Recording() const { return recording_ != nullptr; }
   void ApplyBlock(const StateBlock& b);
   void ApplyRenderState(D3DRENDERSTATETYPE s, DWORD v) { state_.render[s] = v; }
@@ -157,9 +161,9 @@ class Device final : public com::Object<IDirect3DDevice8> {
   void HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
                 const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
                 VertexKernel kernel, const raster::PixelState& ps);
-  void HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
-                     size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
-                     const raster::PixelState& ps);
+  void HandOverPiece(DeferredDraw& d, D3DPRIMITIVETYPE type, UINT count, const StreamView& stream,
+                     const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const uint8_t* source,
+                     const FvfLayout& layout, VertexKernel kernel, const raster::PixelState& ps);
   void CompositeCursor(std::vector<uint32_t>& frame, UINT w, UINT h) const;
 
   Direct3D* d3d_;

@@ -186,7 +186,7 @@ void PassPretransformed(const DrawContext& c, const FetchedVertex& fv, ClipVerte
   if (fv.has_specular) std::memcpy(cv->a + kSpecular, fv.specular, 16);
   cv->a[raster::kFog] = fv.has_specular ? fv.specular[3] : 1.0f;
   for (int s = 0; s < c.ps.stage_count; ++s) {
-    UINT ti = c.state->stage[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    const UINT ti = c.stage.setup().tex_set[s];
     if ((int)ti < fv.tex_count) {
       cv->a[kTexCoord + 2 * s] = fv.tex[ti][0];
       cv->a[kTexCoord + 2 * s + 1] = fv.tex[ti][1];
@@ -262,7 +262,7 @@ void ProcessVertices(DrawContext& c, const uint32_t* slots, size_t count) {
       StoreTransformed(c, slot, cv);
     } else {
       FetchedVertex fv;
-      FetchFvf(c.input.fvf, c.streams[0].data + v * c.streams[0].stride, &fv);
+      FetchFvf(c.input.fvf, c.range + slot * c.streams[0].stride, &fv);
       PassPretransformed(c, fv, &cv);
       StorePretransformed(c, slot, cv);
     }
@@ -451,18 +451,19 @@ void MakePrimitives(DrawContext& c, DrawScratch& scratch, D3DPRIMITIVETYPE type,
 
 }  // namespace
 
-void DeferredDraw::Make(raster::VertexList& out, raster::IndexList& tris) {
+void DeferredDraw::Make(const raster::PixelState& ps, raster::VertexList& out, raster::IndexList& tris) {
   VertexInput input;
   input.fvf = layout;
+  input.pretransformed = layout.rhw;
   StreamView streams[kStreams];
-  streams[0] = {vertices.data(), vertices.size(), stride};
+  streams[0] = {source, (hi - lo) * stride + layout.stride, stride};
   VertexNumbers copied = number;
   copied.indices = indices.empty() ? nullptr : indices.data();
   DrawContext c(nullptr, ps, input, streams, stage, copied, viewport, out, tris);
   c.lo = lo;
   c.hi = hi;
   c.all_in_range = all_in_range;
-  c.range = vertices.data();
+  c.range = source;
   c.kernel = kernel;
   MakePrimitives(c, scratch, type, count, PrimitiveVertexCount(type, count));
 }
@@ -470,39 +471,47 @@ void DeferredDraw::Make(raster::VertexList& out, raster::IndexList& tris) {
 void Device::HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, size_t capacity,
                       const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout,
                       VertexKernel kernel, const raster::PixelState& ps) {
-  const size_t isize = IndexSize(number.format);
-  if (type == D3DPT_TRIANGLELIST && count > kPieceTriangles) {
-    // A long list in pieces that workers make side by side, each a batch of
-    // its own, in order: every triangle is made as the whole list would make
-    // it.
-    for (UINT t = 0; t < count; t += kPieceTriangles) {
-      const UINT n = std::min(kPieceTriangles, count - t);
-      VertexNumbers piece = number;
-      if (number.indices)
-        piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * isize;
-      else
-        piece.first += 3 * t;
-      size_t plo, phi;
-      bool pall;
-      UsedVertexRange(3 * n, piece, capacity, &plo, &phi, &pall);
-      if (plo >= capacity) continue;
-      HandOverPiece(type, n, stream, piece, plo, phi, pall, layout, kernel, ps);
-    }
+  const uint8_t* from = stream.data + lo * stream.stride;
+  const size_t bytes = (hi - lo) * stream.stride + layout.stride;
+  DeferredDraw& first = NextDeferredDraw();
+  first.vertices.assign(from, from + bytes);
+  if (type != D3DPT_TRIANGLELIST || count <= kPieceTriangles) {
+    HandOverPiece(first, type, count, stream, number, lo, hi, all_in_range, first.vertices.data(), layout, kernel,
+                  ps);
     return;
   }
-  HandOverPiece(type, count, stream, number, lo, hi, all_in_range, layout, kernel, ps);
+  // A long list in pieces that workers make side by side, each a batch of
+  // its own, in order: every triangle is made as the whole list would make
+  // it. They share the first's copy of the vertices.
+  const size_t isize = IndexSize(number.format);
+  DeferredDraw* d = &first;
+  for (UINT t = 0; t < count; t += kPieceTriangles) {
+    const UINT n = std::min(kPieceTriangles, count - t);
+    VertexNumbers piece = number;
+    if (number.indices)
+      piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * isize;
+    else
+      piece.first += 3 * t;
+    size_t plo, phi;
+    bool pall;
+    UsedVertexRange(3 * n, piece, capacity, &plo, &phi, &pall);
+    if (plo >= capacity) continue;
+    if (!d) d = &NextDeferredDraw();
+    HandOverPiece(*d, type, n, stream, piece, plo, phi, pall, first.vertices.data() + (plo - lo) * stream.stride,
+                  layout, kernel, ps);
+    d = nullptr;
+  }
 }
 
-void Device::HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& stream, const VertexNumbers& number,
-                           size_t lo, size_t hi, bool all_in_range, const FvfLayout& layout, VertexKernel kernel,
+void Device::HandOverPiece(DeferredDraw& d, D3DPRIMITIVETYPE type, UINT count, const StreamView& stream,
+                           const VertexNumbers& number, size_t lo, size_t hi, bool all_in_range,
+                           const uint8_t* source, const FvfLayout& layout, VertexKernel kernel,
                            const raster::PixelState& ps) {
-  DeferredDraw& d = NextDeferredDraw();
   d.stage = stage_;
   d.stage.ForgetState();
   d.kernel = kernel;
   d.layout = layout;
   d.viewport = state_.viewport;
-  d.ps = ps;
   d.type = type;
   d.count = count;
   d.number = number;
@@ -510,8 +519,7 @@ void Device::HandOverPiece(D3DPRIMITIVETYPE type, UINT count, const StreamView& 
   d.hi = hi;
   d.all_in_range = all_in_range;
   d.stride = stream.stride;
-  const uint8_t* from = stream.data + lo * d.stride;
-  d.vertices.assign(from, from + (hi - lo) * d.stride + layout.stride);
+  d.source = source;
   const uint8_t* idx = static_cast<const uint8_t*>(number.indices);
   if (idx)
     d.indices.assign(idx, idx + (size_t)PrimitiveVertexCount(type, count) * IndexSize(number.format));
@@ -551,14 +559,17 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   const size_t range = hi - lo + 1;
   if (range > kMaxVertexRange) return D3DERR_INVALIDCALL;
 
-  raster::PixelState ps;
+  raster::PixelState& ps = renderer_->NextState();
   FillPixelState(ps);
   stage_.Set(state_, ps.stage_count);
   const VertexKernel kernel =
       input.shader || input.pretransformed ? VertexKernel::kNone : ChooseVertexKernel(stage_, input.fvf);
   const bool triangles = type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_LINESTRIP;
 
-  if (triangles && kernel != VertexKernel::kNone && renderer_->threaded()) {
+  // Screen-space vertices and those of the four-wide kernels read no more
+  // of the state than the draw keeps.
+  const bool keeps = kernel != VertexKernel::kNone || (!input.shader && input.pretransformed);
+  if (triangles && keeps && renderer_->threaded()) {
     HandOver(type, count, streams[0], capacity, number, lo, hi, all_in_range, input.fvf, kernel, ps);
     return D3D_OK;
   }

@@ -21,6 +21,13 @@ struct DisplayInfo {
   std::vector<D3DDISPLAYMODE> modes;
 };
 
+// Where a frame goes as it stands (the image the window system shows, or the
+// window's own pixels): its top row, and pixels from one row to the next.
+struct FrameRows {
+  uint32_t* rows;
+  UINT pitch;
+};
+
 struct WindowBridge {
   // The displays, in SDL order. Null: the headless display.
   std::vector<DisplayInfo> (*displays)() = nullptr;
@@ -35,6 +42,12 @@ struct WindowBridge {
   // Shows width x height X8R8G8B8 pixels (rows pitch bytes apart, top row
   // first) in the window's client area, scaled to fit.
   void (*present)(HWND, const uint32_t* pixels, UINT width, UINT height, UINT pitch) = nullptr;
+  // The faster way for a frame the window shows unscaled: where its
+  // width x height X8R8G8B8 pixels go, for the device to copy them there
+  // (from any of its threads), then `show_frame` to show them. False when
+  // the window takes this frame only through `present`.
+  bool (*frame_rows)(HWND, UINT width, UINT height, FrameRows* rows) = nullptr;
+  void (*show_frame)(HWND) = nullptr;
 };
 
 inline WindowBridge& TheWindowBridge() {

@@ -44,6 +44,13 @@ void InstallDirect3DBridge() {
   b.present = [](HWND h, const uint32_t* pixels, UINT w, UINT hgt, UINT pitch) {
     PresentToWindow(h, pixels, static_cast<int>(w), static_cast<int>(hgt), static_cast<int>(pitch / 4));
   };
+  b.frame_rows = [](HWND h, UINT w, UINT hgt, d3d8::FrameRows* out) {
+    int pitch = 0;
+    if (!PresentRows(h, static_cast<int>(w), static_cast<int>(hgt), &out->rows, &pitch)) return false;
+    out->pitch = static_cast<UINT>(pitch);
+    return true;
+  };
+  b.show_frame = &ShowPresentedRows;
 }
 
 }  // namespace platform::win32

@@ -55,6 +55,7 @@ std::vector<backend::UiControl> Views(const Dialog& d) {
 backend::UiScreen* Screen(Dialog& d) {
   Window* w = FindWindowRecord(d.handle);
   if (!w || w->pixels.empty()) return nullptr;
+  CatchUpPixels(*w);
   if (!d.screen) d.screen = backend::GetVideo().NewUiScreen();
   return d.screen.get();
 }

@@ -113,6 +113,7 @@ Surface DCSurface(DeviceContext& dc) {
   } else if (dc.kind == DeviceContext::kWindow) {
     Window* w = FindWindowRecord(dc.window);
     if (w && !w->pixels.empty()) {
+      CatchUpPixels(*w);
       // The client area: rows below the menu bar, as wide as the window.
       s.base = w->pixels.data() + static_cast<size_t>(MenuBarHeight(*w)) * w->pixels_w;
       s.width = w->pixels_w;

@@ -78,6 +78,7 @@ std::map<HWND, PaintedBar>& PaintedBars() {
 // The open menus over the window's pixels (which keep what the program
 // drew), shown at once.
 void Show(Window& w, const backend::MenuTrack& track) {
+  CatchUpPixels(w);
   std::vector<uint32_t> frame = w.pixels;
   ScreenFor(w.handle).DrawBoxes(track.Boxes(), frame.data(), w.pixels_w, w.pixels_h);
   backend::GetVideo().Present(w.backend_id, frame.data(), w.pixels_w, w.pixels_h);
@@ -151,6 +152,8 @@ void PaintMenuBar(Window& w) {
   if (painted.pixels == w.pixels.data() && painted.width == w.pixels_w && painted.height == w.pixels_h &&
       painted.bar == bar && SameItems(painted.items, items))
     return;
+  // A frame still only on the display must not later cover the new bar.
+  CatchUpPixels(w);
   backend::MenuTrack track(items, bar, w.pixels_w, w.pixels_h, ScreenFor(w.handle));
   painted = {w.pixels.data(), w.pixels_w, w.pixels_h, bar, std::move(items)};
   ScreenFor(w.handle).DrawBoxes(track.Boxes(), w.pixels.data(), w.pixels_w, w.pixels_h);

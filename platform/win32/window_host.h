@@ -14,6 +14,15 @@ namespace platform::win32 {
 // for a destroyed window or a bad image.
 bool PresentToWindow(HWND hWnd, const uint32_t* pixels, int width, int height, int pitch);
 
+// The faster form of PresentToWindow, for a frame of the client area's size
+// (no scaling): where its rows go (the image the backend shows the window
+// from, whose other rows, the menu bar, are filled in here; where there is
+// none, the client rows of the window's pixels), for the caller to copy the
+// frame there; then ShowPresentedRows shows it. False when the frame is not
+// of the client area's size.
+bool PresentRows(HWND hWnd, int width, int height, uint32_t** rows, int* pitch);
+void ShowPresentedRows(HWND hWnd);
+
 // The client area's pixels as last drawn (0x00RRGGBB, rows top-down), for the
 // testing layer's captures. Empty for a destroyed window.
 std::vector<uint32_t> ClientPixels(HWND hWnd, int* width, int* height);

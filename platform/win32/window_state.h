@@ -47,6 +47,10 @@ struct Window {
   POINT min_track = {1, 1};
   std::vector<uint32_t> pixels;  // the whole window (menu bar, then client)
   int pixels_w = 0, pixels_h = 0;
+  // Rows of the last frame presented that went straight into the backend's
+  // frame image (none: 0): `pixels` holds them once CatchUpPixels has read
+  // them back.
+  int image_top = 0, image_rows = 0;
 };
 
 // The height of the menu bar drawn at the top of a window with a menu.
@@ -72,6 +76,9 @@ int ClientHeight(const Window& w);
 void SizePixels(Window& w);
 // Shows the window's pixels on the display (composing the menu bar).
 void FlushPixels(Window& w);
+// Brings `pixels` up to what the window shows, before they are read or
+// drawn into (a presented frame may have gone to the display only).
+void CatchUpPixels(Window& w);
 
 // Calls the window procedure (nothing for a destroyed window).
 LRESULT CallProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

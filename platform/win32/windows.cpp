@@ -110,6 +110,7 @@ void SizePixels(Window& w) {
   int pw = std::max<LONG>(0, w.window.right - w.window.left);
   int ph = std::max<LONG>(0, w.window.bottom - w.window.top);
   if (pw == w.pixels_w && ph == w.pixels_h) return;
+  CatchUpPixels(w);
   std::vector<uint32_t> fresh(static_cast<size_t>(pw) * ph, BrushPixel(w.cls->background));
   for (int y = 0; y < std::min(ph, w.pixels_h); ++y)
     std::memcpy(&fresh[static_cast<size_t>(y) * pw], &w.pixels[static_cast<size_t>(y) * w.pixels_w],
@@ -121,6 +122,7 @@ void SizePixels(Window& w) {
 
 void FlushPixels(Window& w) {
   if (!w.backend_id || !(w.style & WS_VISIBLE) || w.pixels.empty()) return;
+  CatchUpPixels(w);
   if (HasMenuBar(w)) PaintMenuBar(w);
   backend::GetVideo().Present(w.backend_id, w.pixels.data(), w.pixels_w, w.pixels_h);
 }

@@ -102,8 +102,8 @@ TEST_F(DeviceTest, HalAndRefDrawTheSamePixels) {
 }
 
 // Frames that leave the depth buffer to the next one, clear parts of the
-// target only, or clear the depth in the middle of a frame.
-void DrawFrames(IDirect3DDevice8* d, Frame out[2]) {
+// target only, or clear the depth in the middle of a frame or alone.
+void DrawFrames(IDirect3DDevice8* d, Frame out[3]) {
   ID3DXMesh* teapot = nullptr;
   ASSERT_EQ(D3DXCreateTeapot(d, &teapot, nullptr), D3D_OK);
   UseGameMaterialAndLight(d);
@@ -134,6 +134,15 @@ void DrawFrames(IDirect3DDevice8* d, Frame out[2]) {
   teapot_at(0.0f, -0.5f, 2.0f);
   d->EndScene();
   out[1] = platform::testing::ReadBackBuffer(d);
+  // A frame that only clears the depth to the nearest, then one that draws
+  // against it: nothing passes.
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 0.0f, 0);
+  platform::testing::ReadBackBuffer(d);
+  d->Clear(2, strips, D3DCLEAR_TARGET, 0x00203040, 1.0f, 0);
+  d->BeginScene();
+  teapot_at(0.0f, -0.5f, 2.0f);
+  d->EndScene();
+  out[2] = platform::testing::ReadBackBuffer(d);
   teapot->Release();
 }
 
@@ -142,10 +151,10 @@ TEST_F(DeviceTest, HalAndRefAgreeOverFramesAndPartialClears) {
   IDirect3DDevice8* ref = Create(D3DDEVTYPE_REF, 400, 300);
   ASSERT_NE(hal, nullptr);
   ASSERT_NE(ref, nullptr);
-  Frame a[2], b[2];
+  Frame a[3], b[3];
   DrawFrames(hal, a);
   DrawFrames(ref, b);
-  for (int f = 0; f < 2; ++f) {
+  for (int f = 0; f < 3; ++f) {
     ASSERT_EQ(a[f].pixels.size(), b[f].pixels.size());
     size_t differ = 0;
     for (size_t i = 0; i < a[f].pixels.size(); ++i) differ += a[f].pixels[i] != b[f].pixels[i];
@@ -154,6 +163,9 @@ TEST_F(DeviceTest, HalAndRefAgreeOverFramesAndPartialClears) {
   // The strip cleared, and the blue of the first frame where nothing is drawn.
   EXPECT_EQ(a[1].At(5, 5) & 0xFFFFFF, 0x203040u);
   EXPECT_EQ(a[1].At(395, 295) & 0xFFFFFF, 0x0000FFu);
+  size_t drawn = 0;
+  for (uint32_t p : a[2].pixels) drawn += (p & 0xFFFFFF) != 0 && (p & 0xFFFFFF) != 0x203040u;
+  EXPECT_EQ(drawn, 0u);
   EXPECT_EQ(hal->Release(), 0u);
   EXPECT_EQ(ref->Release(), 0u);
 }

@@ -254,6 +254,44 @@ PixelState RandomState(Random& r, Buffers& b, std::deque<Texture>& textures) {
         st.levels[l] = {tx.levels[(size_t)l].texels.data(), tx.levels[(size_t)l].width, tx.levels[(size_t)l].height};
     }
   }
+  if (r.Chance(10)) {  // as the game's meshes: one untextured stage of the diffuse colour, opaque
+    s.stage_count = 1;
+    s.stages[0].level_count = 0;
+    s.stages[0].result_arg = D3DTA_CURRENT;
+    s.stages[0].color_op = s.stages[0].alpha_op = D3DTOP_MODULATE;
+    s.stages[0].color_arg[1] = s.stages[0].alpha_arg[1] = D3DTA_TEXTURE;
+    s.stages[0].color_arg[2] = s.stages[0].alpha_arg[2] = D3DTA_DIFFUSE;
+    if (r.Chance(50)) s.stages[0].alpha_op = D3DTOP_SELECTARG1;  // the texture's alpha: 1 without one
+    s.specular = s.alpha_test = s.blend = false;
+    s.fog = PixelState::kNoFog;
+    s.color_write = 0xF;
+    s.z_func = D3DCMP_LESSEQUAL;
+    s.z_write = s.z_enable;
+  }
+  if (r.Chance(10)) {  // as the game's text: a texture times the diffuse colour, blended over the target
+    Stage& st = s.stages[0];
+    if (s.stage_count == 0 || st.level_count == 0) {
+      const Texture& tx = textures.emplace_back(MakeTexture(r));
+      st.level_count = (int)tx.levels.size();
+      for (int l = 0; l < st.level_count; ++l)
+        st.levels[l] = {tx.levels[(size_t)l].texels.data(), tx.levels[(size_t)l].width, tx.levels[(size_t)l].height};
+    }
+    s.stage_count = 1;
+    st.result_arg = D3DTA_CURRENT;
+    st.color_op = st.alpha_op = D3DTOP_MODULATE;
+    st.color_arg[1] = st.alpha_arg[1] = D3DTA_TEXTURE;
+    st.color_arg[2] = st.alpha_arg[2] = D3DTA_DIFFUSE;
+    st.min_filter = st.mag_filter;
+    st.mip_filter = D3DTEXF_NONE;
+    s.specular = false;
+    s.fog = PixelState::kNoFog;
+    s.blend = true;
+    s.src_blend = D3DBLEND_SRCALPHA;
+    s.dest_blend = D3DBLEND_INVSRCALPHA;
+    s.blend_op = D3DBLENDOP_ADD;
+    s.color_write = 0xF;
+    s.z_enable = false;
+  }
   s.attributes = kTexCoord + 2 * s.stage_count;
   return s;
 }
@@ -364,9 +402,16 @@ TEST_P(TrianglePixels, LanesGiveThePixelsOfThePlainWalk) {
           }
       }
       Rect clip = RandomClip(r);
+      // Sometimes the first triangle again in other colours: its depths meet
+      // the ones it left, exactly.
+      Vertex again[3] = {v[0], v[1], v[2]};
+      const bool twice = r.Chance(20);
+      for (Vertex& x : again)
+        for (int i = 0; i < kTexCoord; ++i) x.a[i] = r.Float(-0.2f, 1.2f);
       for (int k = 0; k < 2; ++k) {
-        PlainTriangle(s, v[k], v[k + 1], v[k + 2], clip);
-        RasterTriangle(ls, p, v[k], v[k + 1], v[k + 2], clip);
+        const Vertex* t = twice && k == 1 ? again : v + k;
+        PlainTriangle(s, t[0], t[1], t[2], clip);
+        RasterTriangle(ls, p, t[0], t[1], t[2], clip);
       }
     }
     ExpectSameBuffers(plain, lanes, s, seed);

@@ -1,5 +1,6 @@
 // Presents frames of a known pattern through a Direct3D device into a window
-// with a menu bar: two differing frames one after the other, then READY; once
+// with a menu bar: two differing frames one after the other, a black square
+// drawn over the last with GDI at (10, 10)-(30, 30), then READY; once
 // the file named by its command line exists, the window is made smaller and one
 // plain frame shown, then RESIZED; it ends once that file is gone again (or
 // after ten seconds).
@@ -71,6 +72,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR next, int) {
     return 3;
   Settle(300);
   if (!DrawPattern(device, 1) || !DrawPattern(device, 2)) return 4;
+  HDC dc = GetDC(h);
+  RECT square = {10, 10, 30, 30};
+  FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(h, dc);
   std::printf("READY\n");
   std::fflush(stdout);
   struct stat st;

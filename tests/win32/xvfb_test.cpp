@@ -224,13 +224,16 @@ TEST_F(RealWindow, TheLastFramePresentedIsWhatTheWindowShowsPixelForPixel) {
   ASSERT_TRUE(Start((std::string(VANTRELL_XVFB_FRAME_HELPER) + " " + next).c_str()));
   const std::string w = Window("vantrell-xvfb-frame");
   ASSERT_FALSE(w.empty());
-  // Two frames were presented: the second is shown, under the menu bar.
+  // Two frames were presented: the second is shown, under the menu bar,
+  // with the square drawn over it in the window's own pixels.
   XvfbSession::Image img;
   int wrong = -1;
   for (int waited = 0; waited < 3000 && wrong != 0; waited += 100) {
     if (waited) Sleep(100);
     img = x_.Capture(w);
-    wrong = Wrong(img, 320, 240, [](int x, int y) { return Pattern(x, y, 2); });
+    wrong = Wrong(img, 320, 240, [](int x, int y) {
+      return x >= 10 && x < 30 && y >= 10 && y < 30 ? 0u : Pattern(x, y, 2);
+    });
   }
   EXPECT_EQ(wrong, 0) << img.width << " x " << img.height;
   if (img.height >= 20) {

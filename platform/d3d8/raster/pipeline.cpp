@@ -83,6 +83,19 @@ Pipeline ChoosePipeline(const PixelState& s) {
     if (s.stages[i].level_count > 0) use(kTexCoord + 2 * i, 2);
   p.lane_stages = !p.any_lod;
   p.simple = p.lane_stages && p.lane_write && !p.per_pixel && ChooseSimpleStage(s, &p.stage);
+  // The default alpha operation selects the texture, which is white without one.
+  const bool diffuse = p.stage.color[0] == SimpleStage::kDiffuse && p.stage.color[1] == SimpleStage::kOne &&
+                       (p.stage.alpha[0] == SimpleStage::kDiffuse || p.stage.alpha[0] == SimpleStage::kOne) &&
+                       p.stage.alpha[1] == SimpleStage::kOne;
+  const bool depth = (p.z_test && p.z_write && s.z_func == D3DCMP_LESSEQUAL) || (!p.z_test && !p.z_write);
+  p.plain = p.simple && diffuse && !p.stage.texture && !s.alpha_test && !s.blend && s.color_write == 0xF && depth;
+  auto modulated = [](const SimpleStage::Source* src) {
+    return (src[0] == SimpleStage::kTexture && src[1] == SimpleStage::kDiffuse) ||
+           (src[0] == SimpleStage::kDiffuse && src[1] == SimpleStage::kTexture);
+  };
+  p.text = p.simple && modulated(p.stage.color) && modulated(p.stage.alpha) && s.blend &&
+           s.src_blend == D3DBLEND_SRCALPHA && s.dest_blend == D3DBLEND_INVSRCALPHA && s.blend_op == D3DBLENDOP_ADD &&
+           s.color_write == 0xF && !p.z_test && !p.z_write;
   return p;
 }
 

@@ -31,6 +31,15 @@ struct Pipeline {
   // a 16-bit target).
   bool simple = false;
   SimpleStage stage;
+  // A simple stage that is the diffuse colour as it comes (its alpha that of
+  // the diffuse colour or 1), written opaque
+  // (no alpha test, no blending, every channel), its depth tested less or
+  // equal and written, or neither: how the game's meshes are drawn, on a path
+  // of their own with no state looked at per pixel.
+  bool plain = false;
+  // A simple stage of the texture times the diffuse colour, blended by the
+  // source alpha over the target without depth: how the text is drawn.
+  bool text = false;
   // Blending and the write on lanes (32-bit targets); otherwise pixel by pixel.
   bool lane_write = true;
   bool z_test = false, z_write = false;

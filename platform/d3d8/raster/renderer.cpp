@@ -128,13 +128,21 @@ Rect Renderer::Bounds(Batch& b, size_t i) {
                    b.state.scissor);
 }
 
-Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
+PixelState& Renderer::NextState() {
   // Shaded at once, every batch can use the same storage.
+  const size_t next = pool_ ? used_ : 0;
+  if (next == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+  PixelState& s = batches_[next]->state;
+  s = PixelState{};
+  return s;
+}
+
+Renderer::Batch& Renderer::NextBatch(Primitive kind, const PixelState& s) {
   if (!pool_) used_ = 0;
   if (used_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
   Batch& b = *batches_[used_++];
   b.kind = kind;
-  b.state = s;
+  if (&s != &b.state) b.state = s;
   b.maker = nullptr;
   b.count = 0;
   b.rects.clear();
@@ -168,7 +176,7 @@ void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker)
     pool_->Post(&Renderer::Prepare, &b);
     return;
   }
-  maker.Make(b.vertices, b.indices);
+  maker.Make(b.state, b.vertices, b.indices);
   b.count = b.indices.size() / Corners(kind);
   b.pipeline = kind == Primitive::kTriangles ? ChoosePipeline(s) : Pipeline{};
   for (size_t i = 0; i < b.count; ++i) Shade(b, i, s.scissor, s.target);
@@ -177,7 +185,7 @@ void Renderer::DrawLater(Primitive kind, const PixelState& s, BatchMaker& maker)
 void Renderer::Prepare(void* batch) {
   Batch& b = *static_cast<Batch*>(batch);
   if (b.maker) {
-    b.maker->Make(b.vertices, b.indices);
+    b.maker->Make(b.state, b.vertices, b.indices);
     b.maker = nullptr;
   }
   if (b.kind != Primitive::kClear) b.count = b.indices.size() / Corners(b.kind);
@@ -236,6 +244,16 @@ void Renderer::Flush() {
     pixels += b.pixels;
   }
   auto shade_tile = [&](int t) { ShadeTile(t % tiles_x, t / tiles_x); };
+  // The depth buffer whose tiles may be left one value: that of the frame's
+  // first clear of colour and depth.
+  const Target* frame = nullptr;
+  bool held_in_use = false;
+  for (size_t bi = 0; bi < used_; ++bi) {
+    const Batch& b = *batches_[bi];
+    if (!frame && b.kind == Primitive::kClear && b.clear.color && b.clear.depth) frame = &b.state.target;
+    held_in_use = held_in_use || (b.state.target.depth && b.state.target.depth == uniform_depth_.buffer());
+  }
+  uniform_depth_.BeginFlush(frame, held_in_use);
   const int tiles = tiles_x * tiles_y;
   if (pixels < kThreadedPixels) {
     for (int t = 0; t < tiles; ++t) shade_tile(t);
@@ -267,7 +285,7 @@ bool Renderer::Keepable(const Batch& b, const Target& kept_of) {
          !b.pipeline.per_pixel && b.pipeline.lane_write;
 }
 
-void Renderer::ShadeTile(int tx, int ty) const {
+void Renderer::ShadeTile(int tx, int ty) {
   const Rect tile{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
   // The tile's primitives in order: batch by batch, each batch's in its own.
   auto bin = [&](const Batch& b, uint32_t* first, uint32_t* last) {
@@ -285,18 +303,38 @@ void Renderer::ShadeTile(int tx, int ty) const {
   Rect area{};
   const Target* real = nullptr;  // the target whose colour and depth the tile keeps
   Target kept;
-  if (OpensKeptTile(*opener, opener->bin_items[first], tile, &area)) {
+  const uint32_t opened = opener->bin_items[first];
+  if (OpensKeptTile(*opener, opened, tile, &area)) {
     real = &opener->state.target;
     kept = KeptTarget(*real, area);
   }
+  uniform_depth_.Resolve(tx, ty, real);
+  // The opening clear is only noted until something else is drawn into the
+  // kept target: a tile with nothing more is streamed out from its values.
+  bool filled = false, skip = real != nullptr;
+  // Whether the kept depth is all one value, and which.
+  bool uniform = real != nullptr;
+  float z = opener->clear.z;
   for (size_t bi = 0; bi < used_; ++bi) {
     const Batch& b = *batches_[bi];
     if (!bin(b, &first, &last)) continue;
     for (uint32_t k = first; k < last; ++k) {
       const uint32_t i = b.bin_items[k];
+      if (skip) {
+        skip = false;
+        continue;
+      }
       if (real && Touches(b.state.target, *real)) {
+        if (!filled) Shade(*opener, opened, tile, kept);
+        filled = true;
         if (Keepable(b, *real)) {
           Shade(b, i, tile, kept);
+          if (b.kind != Primitive::kClear)
+            uniform = uniform && !b.pipeline.z_write;
+          else if (b.clear.depth && Covers(b.rects[i], tile, area))
+            z = b.clear.z;
+          else if (b.clear.depth)
+            uniform = false;
           continue;
         }
         // Drawn another way: from here on in the target itself.
@@ -306,11 +344,25 @@ void Renderer::ShadeTile(int tx, int ty) const {
       Shade(b, i, tile, b.state.target);
     }
   }
-  if (real) {
-    WriteBack(kept, *real, area, true, true);
-    // The streamed stores are seen by every thread before the tile is done.
-    _mm_sfence();
+  if (!real) return;
+  const bool left = uniform && real->depth && uniform_depth_.Keep(*real, area, tx, ty, z);
+  if (filled) {
+    WriteBack(kept, *real, area, !left, true);
+  } else {
+    if (opener->clear.stencil && real->stencil) {
+      ClearValues stencil_only;
+      stencil_only.stencil = true;
+      stencil_only.s = opener->clear.s;
+      ClearRect(*real, area, stencil_only);
+    }
+    uint8_t px[4];
+    WritePixel(real->format, opener->clear.argb, px);
+    uint32_t pixel;
+    std::memcpy(&pixel, px, 4);
+    StreamClear(*real, area, pixel, left ? nullptr : &z);
   }
+  // The streamed stores are seen by every thread before the tile is done.
+  _mm_sfence();
 }
 
 void Renderer::ClearRect(const Target& t, const Rect& r, const ClearValues& v) {
@@ -348,7 +400,7 @@ void Renderer::Clear(const Target& t, const Rect& scissor, const D3DRECT* rects,
     }
     return;
   }
-  PixelState s;
+  PixelState& s = NextState();
   s.target = t;
   s.scissor = scissor;
   Batch& b = NextBatch(Primitive::kClear, s);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d8/raster/raster.h"
+#include "d3d8/raster/tile_store.h"
 #include "d3d8/raster/triangle.h"
 
 namespace platform::d3d8::raster {
@@ -38,8 +39,8 @@ struct ClearValues {
 class BatchMaker {
  public:
   // Fills the lists (which come with unspecified contents and room) as a
-  // draw would hand them to Renderer::Draw.
-  virtual void Make(VertexList& vertices, IndexList& indices) = 0;
+  // draw in the pixel state would hand them to Renderer::Draw.
+  virtual void Make(const PixelState& state, VertexList& vertices, IndexList& indices) = 0;
 
  protected:
   ~BatchMaker() = default;
@@ -52,6 +53,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // The state of the batch the next Draw, DrawLater or Clear makes, reset:
+  // filled in place and handed to Draw or DrawLater, it is not copied.
+  PixelState& NextState();
   // Primitives given by three (triangles), two (lines) or one (points)
   // vertex indices each. The state's textures must stay unchanged until the
   // next Flush. The vectors are taken; they come back with unspecified
@@ -111,7 +115,7 @@ class Renderer {
   static bool OpensKeptTile(const Batch& b, size_t primitive, const Rect& tile, Rect* area);
   static bool Keepable(const Batch& b, const Target& kept_of);
   // The primitives of the tile at (tx, ty), in order.
-  void ShadeTile(int tx, int ty) const;
+  void ShadeTile(int tx, int ty);
   // Sets up a solid triangle on the way; its setups must have room.
   static Rect Bounds(Batch& b, size_t primitive);
 
@@ -121,6 +125,7 @@ class Renderer {
   std::vector<std::unique_ptr<Batch>> batches_;
   size_t used_ = 0;
   unsigned long flushes_ = 0;
+  UniformDepth uniform_depth_;
 };
 
 }  // namespace platform::d3d8::raster

@@ -43,17 +43,19 @@ TilePool::~TilePool() {
     std::lock_guard<std::mutex> g(mutex_);
     stop_ = true;
   }
-  Signal(true);
+  signal_.fetch_add(1);
+  signal_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
 void TilePool::Signal(bool all) {
   signal_.fetch_add(1);
   if (idle_.load() == 0 || (!all && spinning_.load() > 0)) return;
-  if (all)
-    signal_.notify_all();
-  else
-    signal_.notify_one();
+  signal_.notify_one();
+}
+
+void TilePool::WakeOthers() {
+  for (int i = 0; i < 2 && idle_.load() > 0; ++i) signal_.notify_one();
 }
 
 void TilePool::Drain(const std::function<void(int)>* job, int count, uint32_t generation) {
@@ -100,6 +102,7 @@ void TilePool::Work() {
       const int count = count_;
       busy_.fetch_add(1);
       lock.unlock();
+      WakeOthers();
       Drain(job, count, seen);
       if (busy_.fetch_sub(1) == 1) busy_.notify_all();
       continue;

@@ -50,7 +50,12 @@ class TilePool {
   // Runs one queued task if there is one; called with the lock held, which
   // it lets go while the task runs.
   bool RunTask(std::unique_lock<std::mutex>& lock);
+  // Moves the signal and wakes a sleeping worker, unless a spinning one will
+  // see it (a task) or none sleeps. A run wakes one: each worker that joins
+  // a run wakes two more, so that the thread calling Run makes one system
+  // call, not one for every worker.
   void Signal(bool all);
+  void WakeOthers();
   // Waits for the signal to move from the value: spinning a while when few
   // others do, then asleep.
   void Idle(uint32_t signal);

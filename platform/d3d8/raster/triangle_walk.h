@@ -227,13 +227,16 @@ enum class Filter { kNone, kPoint, kLinear };
 // One group of a SimpleStage pipeline: only the diffuse colour and the
 // stage's coordinates are interpolated, and the stage is its selects and
 // products; the depth only when it is tested or written.
-template <class V, Filter kFilter>
+//
+// kText: a text pipeline, whose stage and blending are known here (the same
+// arithmetic as the general steps').
+template <class V, Filter kFilter, bool kText = false>
 LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Target& tg, const Pipeline& p, const SimpleTriangle<V>& c,
                                    int x, int py, typename V::F cover, const typename V::F w[3], bool whole, int n) {
   using F = typename V::F;
   F depth = V::False(), zold = V::False();
   float* zp = nullptr;
-  if (p.z_test || p.z_write) {
+  if (!kText && (p.z_test || p.z_write)) {
     depth = Dot<V>(w, c.z);
     zp = tg.depth + (size_t)py * tg.width + (size_t)x;
     zold = LoadDepth<V>(zp, whole, n);
@@ -256,6 +259,22 @@ LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Target& tg, const 
     texel[2] = tex.b;
     texel[3] = tex.a;
   }
+  if constexpr (kText) {
+    const ColorL<V> col{Sat<V>(V::Mul(texel[0], diffuse[0])), Sat<V>(V::Mul(texel[1], diffuse[1])),
+                        Sat<V>(V::Mul(texel[2], diffuse[2])), Sat<V>(V::Mul(texel[3], diffuse[3]))};
+    cover = V::And(cover, AlphaTest<V>(s, col.a));
+    if (!V::Bits(cover)) return;
+    uint8_t* cp = tg.color + (size_t)py * tg.pitch + (size_t)x * 4;
+    const typename V::I dst = LoadColor<V>(cp, whole, n);
+    ColorL<V> d = Unpack<V>(dst);
+    if (s.target.format != D3DFMT_A8R8G8B8) d.a = V::Set(1.0f);
+    // Source alpha and one minus it, added and saturated.
+    const F keep = V::Sub(V::Set(1.0f), col.a);
+    auto blend = [&](F src, F dst_c) { return Sat<V>(V::Add(V::Mul(src, col.a), V::Mul(dst_c, keep))); };
+    const ColorL<V> out{blend(col.r, d.r), blend(col.g, d.g), blend(col.b, d.b), blend(col.a, d.a)};
+    StoreColor<V>(cp, V::SelectI(cover, PackSaturated<V>(out), dst), whole, n);
+    return;
+  }
   const SimpleStage& st = p.stage;
   auto source = [&](SimpleStage::Source src, int i) {
     switch (src) {
@@ -276,6 +295,32 @@ LANES_INLINE void ShadeSimpleGroup(const PixelState& s, const Target& tg, const 
   WriteLanes<V, true>(s, p, col, cover, tg.color + (size_t)py * tg.pitch + (size_t)x * 4, whole, n);
 }
 
+// One group of a plain pipeline: the simple group's arithmetic for a stage
+// that is the diffuse colour, without the states it leaves out. kDepth: the
+// depth is tested less or equal and written; kOpaque: the alpha is 1.
+template <class V, bool kDepth, bool kOpaque>
+LANES_INLINE void ShadePlainGroup(const Target& tg, const SimpleTriangle<V>& c, int x, int py, typename V::F cover,
+                                  const typename V::F w[3], bool whole, int n) {
+  using F = typename V::F;
+  F depth = V::False(), zold = V::False();
+  float* zp = nullptr;
+  if constexpr (kDepth) {
+    depth = Dot<V>(w, c.z);
+    zp = tg.depth + (size_t)py * tg.width + (size_t)x;
+    zold = LoadDepth<V>(zp, whole, n);
+    cover = V::And(cover, V::Le(depth, zold));
+    if (!V::Bits(cover)) return;
+  }
+  const F iq = InverseQ<V>(Dot<V>(w, c.rhw));
+  const ColorL<V> col{Sat<V>(V::Mul(Dot<V>(w, c.pa[0]), iq)), Sat<V>(V::Mul(Dot<V>(w, c.pa[1]), iq)),
+                      Sat<V>(V::Mul(Dot<V>(w, c.pa[2]), iq)),
+                      kOpaque ? V::Set(1.0f) : Sat<V>(V::Mul(Dot<V>(w, c.pa[3]), iq))};
+  if constexpr (kDepth) StoreDepth<V>(zp, V::Select(cover, depth, zold), whole, n);
+  uint8_t* cp = tg.color + (size_t)py * tg.pitch + (size_t)x * 4;
+  const typename V::I dst = LoadColor<V>(cp, whole, n);
+  StoreColor<V>(cp, V::SelectI(cover, PackSaturated<V>(col), dst), whole, n);
+}
+
 // The groups of lanes of the triangle in [x0, x1) x [y0, y1), which lies
 // inside a clip whose right edge is clip_x1: group(x, y, cover, w, whole, n)
 // for each group with a covered pixel.
@@ -293,8 +338,9 @@ LANES_INLINE void Walk(const PreparedTriangle& t, int x0, int x1, int y0, int y1
   // Rows wider than a few groups start and end where the edges cross them
   // (a pixel to spare each side for the rounding), not at the bounds.
   const bool spans = t.small && x1 - x0 > 2 * L;
-  double inv_step[3];
-  for (int i = 0; i < 3; ++i) inv_step[i] = t.step[i] != 0 ? 1.0 / (double)t.step[i] : 0.0;
+  double inv_step[3] = {};
+  if (spans)
+    for (int i = 0; i < 3; ++i) inv_step[i] = t.step[i] != 0 ? 1.0 / (double)t.step[i] : 0.0;
   int64_t e[3];
   const int64_t PY = (int64_t)y0 * 16, PX = (int64_t)x0 * 16;
   for (int i = 0; i < 3; ++i) e[i] = t.ex[i] * (PY - t.oy[i]) - t.ey[i] * (PX - t.ox[i]);
@@ -359,21 +405,43 @@ template <class V>
 void WalkTriangle(const PixelState& s, const Target& tg, const Pipeline& p, const PreparedTriangle& t, int x0, int x1,
                   int y0, int y1, int clip_x1) {
   using F = typename V::F;
+  if (p.plain) {
+    const SimpleTriangle<V> c(s, t);
+    auto walk = [&](auto depth, auto opaque) {
+      Walk<V>(t, x0, x1, y0, y1, clip_x1, [&](int x, int y, F cover, const F* w, bool whole, int n) LANES_ALWAYS {
+        ShadePlainGroup<V, decltype(depth)::value, decltype(opaque)::value>(tg, c, x, y, cover, w, whole, n);
+      });
+    };
+    const bool opaque = p.stage.alpha[0] == SimpleStage::kOne;
+    if (p.z_test && opaque)
+      walk(std::true_type(), std::true_type());
+    else if (p.z_test)
+      walk(std::true_type(), std::false_type());
+    else if (opaque)
+      walk(std::false_type(), std::true_type());
+    else
+      walk(std::false_type(), std::false_type());
+    return;
+  }
   if (p.simple) {
     const SimpleTriangle<V> c(s, t);
     const Stage& st = s.stages[0];
     const bool point = st.mag_filter == D3DTEXF_POINT || st.mag_filter == D3DTEXF_NONE;
-    auto walk = [&](auto filter) {
+    auto walk = [&](auto filter, auto text) {
       Walk<V>(t, x0, x1, y0, y1, clip_x1, [&](int x, int y, F cover, const F* w, bool whole, int n) LANES_ALWAYS {
-        ShadeSimpleGroup<V, decltype(filter)::value>(s, tg, p, c, x, y, cover, w, whole, n);
+        ShadeSimpleGroup<V, decltype(filter)::value, decltype(text)::value>(s, tg, p, c, x, y, cover, w, whole, n);
       });
     };
-    if (!p.stage.texture)
-      walk(std::integral_constant<Filter, Filter::kNone>());
+    if (p.text && point)
+      walk(std::integral_constant<Filter, Filter::kPoint>(), std::true_type());
+    else if (p.text)
+      walk(std::integral_constant<Filter, Filter::kLinear>(), std::true_type());
+    else if (!p.stage.texture)
+      walk(std::integral_constant<Filter, Filter::kNone>(), std::false_type());
     else if (point)
-      walk(std::integral_constant<Filter, Filter::kPoint>());
+      walk(std::integral_constant<Filter, Filter::kPoint>(), std::false_type());
     else
-      walk(std::integral_constant<Filter, Filter::kLinear>());
+      walk(std::integral_constant<Filter, Filter::kLinear>(), std::false_type());
     return;
   }
   AttributesL<V> at;
