@@ -188,6 +188,9 @@ class Device final : public com::Object<IDirect3DDevice8> {
   // make them.
   std::vector<std::unique_ptr<DeferredDraw>> deferred_;
   size_t deferred_used_ = 0;
+  // The vertex numbers each piece of a long indexed list names (lowest,
+  // highest), found with the draw's range.
+  std::vector<std::pair<size_t, size_t>> piece_ranges_;
   unsigned long deferred_flushes_ = 0;
   std::unique_ptr<raster::Renderer> renderer_;
   DrawScratch scratch_;

@@ -27,6 +27,16 @@ constexpr UINT kPieceTriangles = 512;
 
 size_t IndexSize(D3DFORMAT format) { return format == D3DFMT_INDEX32 ? 4 : 2; }
 
+// The vertex numbers of a list's triangles from triangle t on.
+VertexNumbers Piece(const VertexNumbers& number, UINT t) {
+  VertexNumbers piece = number;
+  if (number.indices)
+    piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * IndexSize(number.format);
+  else
+    piece.first += 3 * t;
+  return piece;
+}
+
 inline float Sat(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
 // How the draw's vertices are read: through a vertex shader's declaration,
@@ -483,18 +493,19 @@ void Device::HandOver(D3DPRIMITIVETYPE type, UINT count, const StreamView& strea
   // A long list in pieces that workers make side by side, each a batch of
   // its own, in order: every triangle is made as the whole list would make
   // it. They share the first's copy of the vertices.
-  const size_t isize = IndexSize(number.format);
   DeferredDraw* d = &first;
   for (UINT t = 0; t < count; t += kPieceTriangles) {
     const UINT n = std::min(kPieceTriangles, count - t);
-    VertexNumbers piece = number;
-    if (number.indices)
-      piece.indices = static_cast<const uint8_t*>(number.indices) + (size_t)t * 3 * isize;
-    else
-      piece.first += 3 * t;
+    const VertexNumbers piece = Piece(number, t);
     size_t plo, phi;
     bool pall;
-    UsedVertexRange(3 * n, piece, capacity, &plo, &phi, &pall);
+    if (number.indices) {
+      plo = piece_ranges_[t / kPieceTriangles].first;
+      phi = piece_ranges_[t / kPieceTriangles].second;
+    } else {
+      NamedVertexRange(3 * n, piece, &plo, &phi);
+    }
+    CutToStreams(capacity, &plo, &phi, &pall);
     if (plo >= capacity) continue;
     if (!d) d = &NextDeferredDraw();
     HandOverPiece(*d, type, n, stream, piece, plo, phi, pall, first.vertices.data() + (plo - lo) * stream.stride,
@@ -554,7 +565,23 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const StreamView* stream
   const VertexNumbers number{indices, index_format, first, base};
   size_t lo, hi;
   bool all_in_range;
-  UsedVertexRange(corners, number, capacity, &lo, &hi, &all_in_range);
+  piece_ranges_.clear();
+  if (indices && type == D3DPT_TRIANGLELIST && count > kPieceTriangles) {
+    // Found piece by piece, for the pieces a long list may go to the workers
+    // in.
+    lo = SIZE_MAX;
+    hi = 0;
+    for (UINT t = 0; t < count; t += kPieceTriangles) {
+      size_t plo, phi;
+      NamedVertexRange(3 * std::min(kPieceTriangles, count - t), Piece(number, t), &plo, &phi);
+      piece_ranges_.push_back({plo, phi});
+      lo = std::min(lo, plo);
+      hi = std::max(hi, phi);
+    }
+    CutToStreams(capacity, &lo, &hi, &all_in_range);
+  } else {
+    UsedVertexRange(corners, number, capacity, &lo, &hi, &all_in_range);
+  }
   if (lo >= capacity) return D3D_OK;
   const size_t range = hi - lo + 1;
   if (range > kMaxVertexRange) return D3DERR_INVALIDCALL;

@@ -135,6 +135,34 @@ TEST_F(CollisionTest, PairsAreResolvedInTableOrderAndSeeEarlierMoves) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+TEST_F(CollisionTest, ADescentThatFindsNothingStillReportsWhatItChecks) {
+  // The teapot's bounding sphere reaches the sphere, its primitives do not:
+  // the descent tests nothing, but its checks of the records are reported
+  // all the same.
+  struct Case {
+    const char* name;
+    void (*spoil)(ArenaObject* teapot, ArenaObject* sphere);
+    std::vector<long> prompts;
+  } cases[] = {
+      {"records as built", [](ArenaObject*, ArenaObject*) {}, {}},
+      {"a primitive level of 0", [](ArenaObject*, ArenaObject* sphere) { sphere->m_pPrimRec->m_cLevel = 0; }, {444}},
+      {"a body without primitives", [](ArenaObject* teapot, ArenaObject*) { teapot->m_pBodyRec->m_nChildren = 0; },
+       {74}},
+  };
+  for (const Case& c : cases) {
+    DestroyArena();
+    platform::testing::ClearMessageBoxLog();
+    auto* teapot = new TeapotObject(0.0f, 0.0f, 1);
+    auto* sphere = new SphereObject(2.6f, 0.0f, 1);
+    MoveAllObjects();
+    c.spoil(teapot, sphere);
+    g_CollisionWorld.DetectAndResolve();
+    EXPECT_EQ(Prompts(), c.prompts) << c.name;
+    EXPECT_EQ(g_CollisionWorld.m_nCollisions, 0u) << c.name;
+    EXPECT_EQ(sphere->m_vPosition.x, 2.6f) << c.name;
+  }
+}
+
 TEST_F(CollisionTest, APassingSphereThatSkipsOverAnotherIsNotSeen) {
   auto s = Spheres({{0, 0, 0}, {2, 0, 0}});
   s[0]->m_pPrimRec->m_vEnd = s[0]->m_pBodyRec->m_vEnd = D3DXVECTOR3(4, 0, 0);
