@@ -1,6 +1,8 @@
 // The rasteriser by its pixels: scenes whose expected pixels follow from the
 // maths, on the HAL (tiled, threaded) and the REF (one thread) device.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "d3d8/device_state.h"
 #include "device_fixture.h"
@@ -365,6 +367,60 @@ TEST_P(RenderTest, TableAndVertexFogBlendTowardTheFogColour) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CV)), D3D_OK);
   EXPECT_EQ(Rgb(Pixels().At(8, 8)), 0xBFBFBFu);
+}
+
+// The HAL device makes a draw's primitives after the call returns: what it
+// draws is what the vertices and indices were at the call, however the
+// caller changes them afterwards (user memory, a vertex buffer locked
+// again), also for a list long enough to be made in pieces.
+TEST_P(RenderTest, DrawsTakeTheirVerticesAtTheCall) {
+  struct Vertex {
+    float x, y, z;
+    D3DCOLOR color;
+  };
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  // 16 by 16 quads of 2 by 2 pixels (1,024 triangles): red on the left half,
+  // blue on the right.
+  std::vector<Vertex> grid;
+  std::vector<WORD> indices;
+  for (int qy = 0; qy < 16; ++qy)
+    for (int qx = 0; qx < 16; ++qx) {
+      const float x0 = -1.0f + qx / 8.0f, y0 = -1.0f + qy / 8.0f, x1 = x0 + 0.125f, y1 = y0 + 0.125f;
+      const D3DCOLOR c = qx < 8 ? 0xFFFF0000 : 0xFF0000FF;
+      const WORD base = (WORD)grid.size();
+      grid.insert(grid.end(), {{x0, y0, 0.5f, c}, {x0, y1, 0.5f, c}, {x1, y1, 0.5f, c}, {x1, y0, 0.5f, c}});
+      indices.insert(indices.end(), {base, (WORD)(base + 1), (WORD)(base + 2), base, (WORD)(base + 2), (WORD)(base + 3)});
+    }
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+  ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, (UINT)grid.size(), (UINT)indices.size() / 3,
+                                            indices.data(), D3DFMT_INDEX16, grid.data(), sizeof(Vertex)),
+            D3D_OK);
+  std::fill(grid.begin(), grid.end(), Vertex{0, 0, 0, 0xFF00FF00});
+  std::fill(indices.begin(), indices.end(), WORD{0});
+  Frame f = Pixels();
+  EXPECT_EQ(Rgb(f.At(4, 16)), 0xFF0000u);
+  EXPECT_EQ(Rgb(f.At(27, 5)), 0x0000FFu);
+
+  // A quad from a vertex buffer that is locked and changed after the draw.
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(Vertex), 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb),
+            D3D_OK);
+  BYTE* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  const Vertex quad[4] = {{-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, -1, 0.5f, 0xFFFFFFFF},
+                          {1, 1, 0.5f, 0xFFFFFFFF}};
+  std::memcpy(p, quad, sizeof quad);
+  vb->Unlock();
+  device_->SetStreamSource(0, vb, sizeof(Vertex));
+  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memset(p, 0, sizeof quad);
+  vb->Unlock();
+  EXPECT_EQ(Rgb(Pixels().At(16, 16)), 0xFFFFFFu);
+  device_->SetStreamSource(0, nullptr, 0);
+  vb->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDevices, RenderTest, ::testing::Values(D3DDEVTYPE_HAL, D3DDEVTYPE_REF),
