@@ -23,8 +23,10 @@ class XvfbSession {
   // Runs `command` through the shell with DISPLAY set and the headless
   // variables removed; the extra assignments go before it ("A=1 B=2").
   pid_t Start(const std::string& command, const std::string& assignments = "");
-  // Waits for a window whose title matches; its id, or "" after the timeout.
-  std::string WaitForWindow(const std::string& title, int timeoutMs = 10000);
+  // Waits for a window whose title matches; its id, or "" after the timeout
+  // (long, because a sanitizer build on a loaded machine can take seconds to
+  // open its first window; a window that comes is found at once).
+  std::string WaitForWindow(const std::string& title, int timeoutMs = 30000);
   // Runs an xdotool command line ("key --window 123 Escape").
   bool Xdotool(const std::string& args);
   // Waits for a started program to end; its exit status, or -1 when it had
