@@ -25,6 +25,13 @@ HRESULT CopyName(const std::string& name, LPSTR buffer, LPDWORD length) {
   return DXFILE_OK;
 }
 
+// An object's or a reference's GUID: zero when the file gave none.
+HRESULT CopyId(const Node& n, GUID* guid) {
+  if (guid == nullptr) return DXFILEERR_BADVALUE;
+  *guid = n.has_id ? n.id : kNoGuid;
+  return DXFILE_OK;
+}
+
 }  // namespace
 
 IDirectXFileObject* MakeObject(const std::shared_ptr<const Document>& doc, int32_t node) {
@@ -43,12 +50,7 @@ HRESULT DataObject::GetName(LPSTR buffer, LPDWORD length) {
   return CopyName(doc_->nodes[static_cast<size_t>(node_)].name, buffer, length);
 }
 
-HRESULT DataObject::GetId(GUID* guid) {
-  if (guid == nullptr) return DXFILEERR_BADVALUE;
-  const Node& n = doc_->nodes[static_cast<size_t>(node_)];
-  *guid = n.has_id ? n.id : kNoGuid;
-  return DXFILE_OK;
-}
+HRESULT DataObject::GetId(GUID* guid) { return CopyId(doc_->nodes[static_cast<size_t>(node_)], guid); }
 
 HRESULT DataObject::GetData(LPCSTR member, DWORD* size, void** data) {
   if (size == nullptr || data == nullptr) return DXFILEERR_BADVALUE;
@@ -98,12 +100,7 @@ HRESULT DataReference::GetName(LPSTR buffer, LPDWORD length) {
   return CopyName(doc_->nodes[static_cast<size_t>(node_)].name, buffer, length);
 }
 
-HRESULT DataReference::GetId(GUID* guid) {
-  if (guid == nullptr) return DXFILEERR_BADVALUE;
-  const Node& n = doc_->nodes[static_cast<size_t>(node_)];
-  *guid = n.has_id ? n.id : kNoGuid;
-  return DXFILE_OK;
-}
+HRESULT DataReference::GetId(GUID* guid) { return CopyId(doc_->nodes[static_cast<size_t>(node_)], guid); }
 
 HRESULT DataReference::Resolve(LPDIRECTXFILEDATA* data) {
   if (data == nullptr) return DXFILEERR_BADVALUE;
